@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+#include "engine/batch.h"
+
+#include "engine/filesystem.h"
+#include "engine/songname.h"
+
+#include <algorithm>
+
+namespace kelvaro::engine {
+
+namespace {
+
+constexpr std::string_view kExtension = ".mp3";
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string_view nextRun(std::string_view s, std::size_t &pos)
+{
+    const std::size_t start = pos;
+    const bool digits = isDigit(s[pos]);
+    while (pos < s.size() && isDigit(s[pos]) == digits)
+        ++pos;
+    return s.substr(start, pos - start);
+}
+
+// <0, 0, >0 for two digit runs compared by value, the shorter run first on equal values.
+int compareNumbers(std::string_view a, std::string_view b)
+{
+    const std::string_view va = a.substr(std::min(a.find_first_not_of('0'), a.size()));
+    const std::string_view vb = b.substr(std::min(b.find_first_not_of('0'), b.size()));
+    if (va.size() != vb.size())
+        return va.size() < vb.size() ? -1 : 1;
+    if (const int c = va.compare(vb))
+        return c;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+// Byte order of UTF-8 is code-point order, so only ASCII letters need folding.
+int compareFolded(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
+        const auto cb = static_cast<unsigned char>(lowerAscii(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool inScope(const Session &session, std::size_t row)
+{
+    return session.scope != Scope::Selected || session.table.isSelected(row);
+}
+
+// The name a row gets: the cleaned song name and ".mp3", or nothing when the file yields none.
+std::string newNameFor(Session &session, FileSystem &fs, const std::string &source)
+{
+    const std::string song = get_a_song_name(fs, source, session.numbering, session.serials);
+    if (song.empty())
+        return {};
+    return cut_right_space(song) + std::string(kExtension);
+}
+
+} // namespace
+
+std::string add_full_path(std::string_view x)
+{
+    std::string result(x);
+    if (result.empty() || result.back() != '/')
+        result.push_back('/');
+    return result;
+}
+
+bool file_exist(FileSystem &fs, const std::string &filename) { return fs.fileSize(filename).has_value(); }
+
+bool isMp3Name(std::string_view name)
+{
+    if (name.size() < 3)
+        return false;
+    const std::string_view tail = name.substr(name.size() - 3);
+    return lowerAscii(tail[0]) == 'm' && lowerAscii(tail[1]) == 'p' && tail[2] == '3';
+}
+
+bool naturalLess(std::string_view a, std::string_view b)
+{
+    std::size_t pa = 0;
+    std::size_t pb = 0;
+    while (pa < a.size() && pb < b.size()) {
+        const bool numbers = isDigit(a[pa]) && isDigit(b[pb]);
+        const std::string_view ra = nextRun(a, pa);
+        const std::string_view rb = nextRun(b, pb);
+        if (const int c = numbers ? compareNumbers(ra, rb) : compareFolded(ra, rb))
+            return c < 0;
+    }
+    if (pa < a.size() || pb < b.size())
+        return pb < b.size();
+    return a < b;
+}
+
+std::string summaryText(std::int64_t processed, std::int64_t renamed)
+{
+    return "改名完成，共" + std::to_string(processed) + "个文件，成功转换了" + std::to_string(renamed) + "文件";
+}
+
+ScanStatus scan(Session &session, FileSystem &fs)
+{
+    FileTable &table = session.table;
+    table.clear();
+    std::vector<FolderEntry> entries;
+    const bool complete = fs.listFolder(session.workPath, entries);
+    for (FolderEntry &entry : entries) {
+        if (!isMp3Name(entry.name))
+            continue;
+        table.List1.push_back(std::move(entry.name));
+        table.List1_full.push_back(std::move(entry.path));
+    }
+    std::sort(table.List1.begin(), table.List1.end(),
+              [](const std::string &a, const std::string &b) { return naturalLess(a, b); });
+    table.selected.assign(table.List1.size(), 0);
+    preview(session, fs);
+    if (complete)
+        return ScanStatus::Complete;
+    return entries.empty() ? ScanStatus::FolderUnreadable : ScanStatus::Incomplete;
+}
+
+void preview(Session &session, FileSystem &fs)
+{
+    FileTable &table = session.table;
+    table.List2.clear();
+    session.serials = 0;
+    const std::size_t rows = table.rowCount();
+    table.List2.reserve(rows);
+    const std::string folder = add_full_path(session.workPath);
+    for (std::size_t i = 0; i < rows; ++i) {
+        if (!inScope(session, i)) {
+            table.List2.emplace_back(kPreviewOutOfScope);
+            continue;
+        }
+        std::string name = newNameFor(session, fs, folder + table.List1[i]);
+        table.List2.push_back(name.empty() ? std::string(kPreviewFailed) : std::move(name));
+        ++session.serials;
+    }
+}
+
+RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs)
+{
+    RenameOutcome outcome;
+    outcome.confirmed = dialogs.confirm(std::string(kConfirmText), std::string(kConfirmTitle));
+    if (outcome.confirmed) {
+        session.serials = 0;
+        const std::size_t rows = session.table.rowCount();
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (!inScope(session, i))
+                continue;
+            const std::string folder = add_full_path(session.workPath);
+            const std::string source = folder + session.table.List1[i];
+            bool moved = false;
+            if (fs.fileSize(source)) {
+                const std::string name = newNameFor(session, fs, source);
+                // A "/" taken from a tag would move the file out of the work folder: refused.
+                if (!name.empty() && name.find('/') == std::string::npos) {
+                    const std::string target = folder + name;
+                    moved = !file_exist(fs, target) && fs.move(source, target) == MoveResult::Moved;
+                }
+            }
+            if (moved)
+                ++outcome.renamed;
+            ++session.serials;
+        }
+        outcome.processed = session.serials;
+        dialogs.inform(summaryText(outcome.processed, outcome.renamed), std::string(kDoneTitle));
+    }
+    scan(session, fs);
+    return outcome;
+}
+
+} // namespace kelvaro::engine

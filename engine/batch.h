@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_BATCH_H
+#define KELVARO_ENGINE_BATCH_H
+
+#include "engine/session.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelvaro::engine {
+
+class FileSystem;
+
+inline constexpr std::string_view kPreviewFailed = "转换失败";
+inline constexpr std::string_view kPreviewOutOfScope = " ";
+inline constexpr std::string_view kConfirmText = "确实要进行文件改名？这是不可逆转的操作！";
+inline constexpr std::string_view kConfirmTitle = "确认";
+inline constexpr std::string_view kDoneTitle = "完成";
+
+// The two message boxes of the rename pass, kept behind an interface so the engine has no window code.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+    // OK and Cancel, Cancel being the default button. Returns true for OK.
+    virtual bool confirm(const std::string &text, const std::string &title) = 0;
+    // OK only.
+    virtual void inform(const std::string &text, const std::string &title) = 0;
+};
+
+// `x` followed by "/", or `x` unchanged when it already ends in "/". The empty text gives "/".
+std::string add_full_path(std::string_view x);
+
+// True when a regular file exists at `filename`; any failure gives false.
+bool file_exist(FileSystem &fs, const std::string &filename);
+
+// A name ending in "mp3" in any letter case, at least three characters long.
+bool isMp3Name(std::string_view name);
+
+// Natural order: digit runs by value (shorter run first on equal value), other runs case-insensitively,
+// then plain code-point order.
+bool naturalLess(std::string_view a, std::string_view b);
+
+// 改名完成，共N个文件，成功转换了M文件
+std::string summaryText(std::int64_t processed, std::int64_t renamed);
+
+enum class ScanStatus {
+    Complete,
+    FolderUnreadable, // the folder could not be opened; the table is empty
+    Incomplete,       // the listing failed part-way; the rows listed before stay
+};
+
+// Rebuilds the file table from the work folder (no row selected) and then runs the preview.
+ScanStatus scan(Session &session, FileSystem &fs);
+
+// Rewrites List2 and serials from the file table, the modes and the selection.
+void preview(Session &session, FileSystem &fs);
+
+struct RenameOutcome
+{
+    bool confirmed = false;
+    std::int64_t processed = 0; // rows in scope
+    std::int64_t renamed = 0;   // files moved
+};
+
+// Asks for confirmation, moves every file in scope to its previewed name, reports, and always ends
+// with a scan, also after Cancel.
+RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs);
+
+} // namespace kelvaro::engine
+
+#endif

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+#include "engine/gbk.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+
+namespace kelvaro::engine {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// One converter per thread, opened on first use and kept: opening is far dearer than a title.
+class Cp936Decoder
+{
+public:
+    Cp936Decoder() : m_cd(iconv_open("UTF-8", "CP936")) {}
+    ~Cp936Decoder()
+    {
+        if (valid())
+            iconv_close(m_cd);
+    }
+    Cp936Decoder(const Cp936Decoder &) = delete;
+    Cp936Decoder &operator=(const Cp936Decoder &) = delete;
+
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts all of `in`; false (with `out` unspecified) when any character is not defined.
+    bool convert(std::string_view in, std::string &out)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(in.size() * 3 + 4);
+        char *inPtr = const_cast<char *>(in.data());
+        std::size_t inLeft = in.size();
+        char *outPtr = out.data();
+        std::size_t outLeft = out.size();
+        const std::size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+        if (rc == static_cast<std::size_t>(-1) || inLeft != 0)
+            return false;
+        out.resize(out.size() - outLeft);
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Cp936Decoder &decoder()
+{
+    thread_local Cp936Decoder instance;
+    return instance;
+}
+
+// Decodes character by character, so that each undefined character costs one replacement only.
+std::string decodeEachChar(std::string_view bytes)
+{
+    std::string result;
+    std::string piece;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[pos]);
+        if (lead < 0x80) {
+            result.push_back(static_cast<char>(lead));
+            ++pos;
+            continue;
+        }
+        const std::size_t len = isLeadByte(lead) ? 2 : 1;
+        if (pos + len <= bytes.size() && decoder().valid() && decoder().convert(bytes.substr(pos, len), piece) &&
+            !piece.empty())
+            result += piece;
+        else
+            result += kReplacement;
+        pos += len;
+    }
+    return result;
+}
+
+} // namespace
+
+GbkSpan takeGbkChars(std::string_view bytes, std::size_t n)
+{
+    GbkSpan span;
+    while (span.chars < n && span.bytes < bytes.size()) {
+        if (isLeadByte(static_cast<unsigned char>(bytes[span.bytes]))) {
+            span.doubleByte = true;
+            span.bytes = std::min(span.bytes + 2, bytes.size());
+        } else {
+            ++span.bytes;
+        }
+        ++span.chars;
+    }
+    return span;
+}
+
+std::string decodeGbk(std::string_view bytes)
+{
+    bool ascii = true;
+    for (char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        return std::string(bytes);
+    std::string out;
+    if (decoder().valid() && decoder().convert(bytes, out) && !isLeadByte(static_cast<unsigned char>(bytes.back())))
+        return out;
+    return decodeEachChar(bytes);
+}
+
+std::size_t utf8CharLength(std::string_view text, std::size_t i)
+{
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = 0;
+    char32_t min = 0;
+    if (b < 0x80)
+        return 1;
+    if (b >= 0xC2 && b <= 0xDF) {
+        len = 2;
+        min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3;
+        min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        len = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > text.size())
+        return 0;
+    char32_t cp = b & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<unsigned char>(text[i + k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF) ? len : 0;
+}
+
+std::string toValidUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8CharLength(text, i);
+        if (len == 0) {
+            out += kReplacement;
+            ++i;
+        } else {
+            out.append(text.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+} // namespace kelvaro::engine

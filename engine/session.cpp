@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#include "engine/session.h"
+
+namespace kelvaro::engine {
+
+void FileTable::clear()
+{
+    List1.clear();
+    List1_full.clear();
+    List2.clear();
+    selected.clear();
+}
+
+} // namespace kelvaro::engine

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_SESSION_H
+#define KELVARO_ENGINE_SESSION_H
+
+#include "engine/songname.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelvaro::engine {
+
+enum class Scope : int {
+    All = 0,      // 转换选目录中所有的文件
+    Selected = 1, // 转换目录中选定文件
+};
+
+// The three parallel lists of the file table. Only the row count of List1_full is used; its rows do
+// not correspond to those of List1.
+struct FileTable
+{
+    std::vector<std::string> List1;      // file names, natural order
+    std::vector<std::string> List1_full; // full paths, listing order
+    std::vector<std::string> List2;      // preview rows, List1 order
+    std::vector<char> selected;          // selection of List1, one flag per row
+
+    std::size_t rowCount() const { return List1_full.size(); }
+    bool isSelected(std::size_t row) const { return row < selected.size() && selected[row] != 0; }
+    void clear();
+};
+
+// What the main window owns and shows; the scan, preview and rename passes read and change it.
+struct Session
+{
+    std::string workPath; // the work folder, as the caption of work_path shows it
+    Numbering numbering = Numbering::None;
+    Scope scope = Scope::All;
+    FileTable table;
+    std::int64_t serials = 0; // rows in scope of the last pass; no 16-bit limit
+};
+
+} // namespace kelvaro::engine
+
+#endif

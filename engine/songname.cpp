@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: MIT
+#include "engine/songname.h"
+
+#include "engine/filesystem.h"
+#include "engine/gbk.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro::engine {
+
+namespace {
+
+// The tag's marker is searched for among the file's last 201 bytes.
+constexpr std::int64_t kWindow = 201;
+constexpr std::size_t kTitleChars = 30;
+
+// Frees the read slot on every way out of the reader.
+class SlotGuard
+{
+public:
+    explicit SlotGuard(FileSystem &fs) : m_fs(fs) {}
+    ~SlotGuard()
+    {
+        if (m_open)
+            m_fs.close();
+    }
+    SlotGuard(const SlotGuard &) = delete;
+    SlotGuard &operator=(const SlotGuard &) = delete;
+
+    bool open(const std::string &path) { return m_open = m_fs.open(path); }
+    bool close()
+    {
+        m_open = false;
+        return m_fs.close();
+    }
+
+private:
+    FileSystem &m_fs;
+    bool m_open = false;
+};
+
+// The raw title: 30 characters from the byte after the marker, or nothing when the window holds no marker.
+std::optional<std::string> readRawTitle(FileSystem &fs)
+{
+    const std::optional<std::int64_t> size = fs.openSize();
+    if (!size || *size < kWindow)
+        return std::nullopt; // the first read would start at a position below 1
+    std::array<char, kWindow> window{};
+    const std::optional<std::size_t> got = fs.readAt(*size - kWindow, window.data(), window.size());
+    if (!got)
+        return std::nullopt;
+    // "T", "A" and "G" are single-byte, so a plain byte search finds the marker the character reads find.
+    const std::string_view bytes(window.data(), *got);
+    const std::size_t marker = bytes.find("TAG");
+    if (marker == std::string_view::npos)
+        return std::string();
+    const std::string_view after = bytes.substr(marker + 3);
+    return std::string(after.substr(0, takeGbkChars(after, kTitleChars).bytes));
+}
+
+// Start offsets of the characters of a UTF-8 text; a byte that is not valid UTF-8 counts as one character.
+std::vector<std::size_t> charStarts(std::string_view text)
+{
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < text.size(); i += std::max<std::size_t>(1, utf8CharLength(text, i)))
+        starts.push_back(i);
+    return starts;
+}
+
+std::string twoCharsBeforeExtension(std::string_view path)
+{
+    const std::vector<std::size_t> starts = charStarts(path);
+    const std::size_t n = starts.size();
+    if (n <= 5)
+        return {};
+    const std::size_t from = starts[n - 6];
+    return std::string(path.substr(from, starts[n - 4] - from));
+}
+
+std::string sequenceNumber(std::int64_t serials)
+{
+    std::array<char, 32> buffer{};
+    std::snprintf(buffer.data(), buffer.size(), "%02lld", static_cast<long long>(serials) + 1);
+    return buffer.data();
+}
+
+} // namespace
+
+std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numbering mode, std::int64_t serials)
+{
+    std::string title;
+    {
+        SlotGuard slot(fs);
+        if (!slot.open(filepath))
+            return {};
+        std::optional<std::string> raw = readRawTitle(fs);
+        if (!raw)
+            return {};
+        if (!raw->empty())
+            title = CutErrChar(decodeGbk(CutSpace(*raw)));
+        if (!slot.close())
+            return {};
+    }
+    switch (mode) {
+    case Numbering::None:
+        return title;
+    case Numbering::FromOldName:
+        return twoCharsBeforeExtension(filepath) + title;
+    case Numbering::Sequence:
+        return sequenceNumber(serials) + title;
+    }
+    return title;
+}
+
+std::string CutSpace(std::string_view x)
+{
+    std::vector<std::size_t> starts;
+    std::vector<char> isDouble;
+    for (std::size_t pos = 0; pos < x.size();) {
+        const GbkSpan one = takeGbkChars(x.substr(pos), 1);
+        starts.push_back(pos);
+        isDouble.push_back(one.doubleByte);
+        pos += one.bytes;
+    }
+    // Each double-byte character stands for one character that the read took from beyond the field.
+    std::size_t length = starts.size();
+    for (std::size_t i = 0; i + 1 < length; ++i)
+        if (isDouble[i])
+            --length;
+    for (std::size_t i = 0; i < length; ++i)
+        if (!isDouble[i] && x[starts[i]] == '\0') {
+            length = i;
+            break;
+        }
+    return std::string(x.substr(0, length < starts.size() ? starts[length] : x.size()));
+}
+
+std::string CutErrChar(std::string_view x)
+{
+    std::string result(x);
+    std::erase_if(result, [](char c) { return c == '?' || c == ':' || c == '*'; });
+    return result;
+}
+
+std::string cut_right_space(std::string_view in_string)
+{
+    std::size_t end = in_string.size();
+    while (end > 0 && static_cast<unsigned char>(in_string[end - 1]) <= 32)
+        --end;
+    return std::string(in_string.substr(0, end));
+}
+
+} // namespace kelvaro::engine

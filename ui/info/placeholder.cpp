@@ -1,0 +1,2 @@
+// SPDX-License-Identifier: MIT
+// The information windows are added here.

@@ -1,0 +1,2 @@
+// SPDX-License-Identifier: MIT
+// The main window is added here.
