@@ -1,2 +1,0 @@
-// SPDX-License-Identifier: MIT
-// The information windows are added here.
