@@ -1,1 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include "engine/gbk.h"
+
 #include <gtest/gtest.h>
+
+using namespace kelvaro::engine;
+
+TEST(Gbk, CharactersFollowTheLeadByteRule)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::size_t n;
+        std::size_t wantBytes;
+        std::size_t wantChars;
+    } cases[] = {
+        {"abc", 2, 2, 2},
+        {"\xB8\xE8\xC7\xFA" "a", 2, 4, 2},
+        {std::string("\x00\x00\x41", 3), 3, 3, 3}, // NUL is a character of its own
+        {"\x80\xFF" "a", 3, 3, 3},                  // 0x80 and 0xFF lead nothing
+        {"\x81\x20x", 1, 2, 1},                     // any byte after a lead byte belongs to it
+        {"a\xB8", 5, 2, 2},                         // a lead byte that ends the data is one character
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const GbkSpan span = takeGbkChars(c.bytes, c.n);
+        EXPECT_EQ(span.bytes, c.wantBytes);
+        EXPECT_EQ(span.chars, c.wantChars);
+    }
+}
+
+TEST(Gbk, DecodesAndNeverFails)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        {"Song 1", "Song 1"},
+        {"\xB8\xE8\xC7\xFA", "歌曲"},
+        {"\x80", "€"},
+        {"a\x81\x20" "b", "a\uFFFD" "b"}, // undefined pair: one replacement, the space goes with it
+        {"\xFF", "\uFFFD"},
+        {"\xB8\xE8\xC7", "歌\uFFFD"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(decodeGbk(c.bytes), c.utf8);
+    }
+}
+
+TEST(Gbk, InvalidUtf8BecomesReplacementCharacters)
+{
+    EXPECT_EQ(toValidUtf8("歌曲.mp3"), "歌曲.mp3");
+    EXPECT_EQ(toValidUtf8("a\xB8\xE8.mp3"), "a\uFFFD\uFFFD.mp3");
+    EXPECT_EQ(toValidUtf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD"); // an encoded surrogate is not text
+    EXPECT_EQ(toValidUtf8("\xC0\xAF"), "\uFFFD\uFFFD");           // nor is an overlong "/"
+}

@@ -1,1 +1,203 @@
+// SPDX-License-Identifier: MIT
+#include "engine/batch.h"
+#include "engine/filesystem.h"
+#include "tests/engine/faultyfs.h"
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+std::string tagged(const std::string &utf8Title, char pad = '\0')
+{
+    return mp3WithTag(titleField(gbk(utf8Title), pad));
+}
+
+class Passes : public ::testing::Test
+{
+protected:
+    Session scanned()
+    {
+        Session session;
+        session.workPath = dir.path();
+        scan(session, fs);
+        return session;
+    }
+    std::vector<std::string> names() const { return dir.names(); }
+
+    TempDir dir;
+    FaultyFileSystem fs;
+};
+
+} // namespace
+
+TEST(Helpers, AddFullPathAndFileExist)
+{
+    EXPECT_EQ(add_full_path("/music"), "/music/");
+    EXPECT_EQ(add_full_path("/music/"), "/music/");
+    EXPECT_EQ(add_full_path("/"), "/");
+    EXPECT_EQ(add_full_path(""), "/");
+
+    TempDir dir;
+    PosixFileSystem fs;
+    EXPECT_TRUE(file_exist(fs, dir.write("a.mp3", "x")));
+    EXPECT_FALSE(file_exist(fs, dir.path())) << "folders are not files";
+    EXPECT_FALSE(file_exist(fs, dir.file("b.mp3")));
+    EXPECT_EQ(summaryText(12, 10), "改名完成，共12个文件，成功转换了10文件");
+}
+
+TEST_F(Passes, PreviewRowsFollowScopeAndNumbering)
+{
+    dir.write("1.mp3", tagged("Alpha  \t"));
+    dir.write("2.MP3", tagged("歌曲"));
+    dir.write("3.mp3", mp3WithoutTag(400));
+    dir.write("4.mp3", tagged("Delta"));
+    dir.write("5.mp3", tagged("Echo"));
+    Session session = scanned();
+    EXPECT_EQ(session.table.List2,
+              (std::vector<std::string>{"Alpha.mp3", "歌曲.mp3", "转换失败", "Delta.mp3", "Echo.mp3"}));
+    EXPECT_EQ(session.serials, 5);
+
+    session.numbering = Numbering::Sequence;
+    preview(session, fs);
+    EXPECT_EQ(session.table.List2,
+              (std::vector<std::string>{"01Alpha.mp3", "02歌曲.mp3", "03.mp3", "04Delta.mp3", "05Echo.mp3"}));
+
+    session.scope = Scope::Selected;
+    session.table.selected[1] = 1;
+    session.table.selected[4] = 1;
+    preview(session, fs);
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{" ", "01歌曲.mp3", " ", " ", "02Echo.mp3"}));
+    EXPECT_EQ(session.serials, 2);
+
+    session.table.selected.assign(5, 0);
+    preview(session, fs);
+    EXPECT_EQ(session.table.List2, std::vector<std::string>(5, " "));
+    EXPECT_EQ(session.serials, 0);
+}
+
+TEST_F(Passes, CancelMovesNothingAndStillRescans)
+{
+    dir.write("1.mp3", tagged("One"));
+    Session session = scanned();
+    session.scope = Scope::Selected;
+    session.table.selected[0] = 1;
+    ScriptedDialogs dialogs(false);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    EXPECT_FALSE(outcome.confirmed);
+    EXPECT_EQ(dialogs.asked, std::vector<std::string>{"确认|确实要进行文件改名？这是不可逆转的操作！"});
+    EXPECT_TRUE(dialogs.told.empty());
+    EXPECT_EQ(names(), std::vector<std::string>{"1.mp3"});
+    EXPECT_FALSE(session.table.isSelected(0)) << "the closing scan drops the selection";
+    EXPECT_EQ(session.table.List2, std::vector<std::string>{" "});
+}
+
+TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
+{
+    const std::string twin = tagged("Twin");
+    dir.write("01.mp3", twin);
+    dir.write("02.mp3", twin);                 // same title: its target exists once 01 has moved
+    dir.write("03.mp3", tagged("Same"));
+    dir.write("Same.mp3", tagged("Same"));     // already carries its name
+    dir.write("04.mp3", tagged("05"));         // target is the present name of a later row
+    dir.write("05.mp3", tagged("Five"));
+    dir.write("06.mp3", tagged("   ", ' '));   // spaces only: named ".mp3"
+    dir.write("07.mp3", tagged("   ", ' '));
+    dir.write("08.mp3", mp3WithoutTag(400));
+    dir.write("09.mp3", tagged("a/b"));
+    Session session = scanned();
+    ASSERT_EQ(session.table.List1.size(), 10u);
+    EXPECT_EQ(session.table.List2[8], "a/b.mp3") << "the preview still shows the name";
+
+    ScriptedDialogs dialogs(true);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    EXPECT_EQ(outcome.processed, 10);
+    // Twin, 03 (Same exists), 05 → Five, 06 → .mp3; 04 stays because 05.mp3 still existed when its turn came.
+    EXPECT_EQ(outcome.renamed, 3);
+    EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共10个文件，成功转换了3文件"});
+    const std::vector<std::string> want = {".mp3",   "02.mp3", "03.mp3",  "04.mp3",   "07.mp3",  "08.mp3",
+                                           "09.mp3", "Five.mp3", "Same.mp3", "Twin.mp3"};
+    EXPECT_EQ(names(), want);
+    EXPECT_EQ(readFile(dir.file("Twin.mp3")), twin);
+    EXPECT_EQ(session.table.List1.size(), want.size()) << "the table shows the folder as it now stands";
+}
+
+TEST_F(Passes, FailingRowsDoNotTouchTheOthers)
+{
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3", "5.mp3"})
+        dir.write(name, tagged(std::string("T") + name[0]));
+    Session session = scanned();
+    fs.failLookup.insert(dir.file("1.mp3"));
+    fs.refuseMove.insert(dir.file("2.mp3"));
+    fs.failRead.insert(dir.file("3.mp3"));
+    std::filesystem::remove(dir.file("4.mp3")); // vanished between the scan and the rename
+
+    ScriptedDialogs dialogs(true);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    EXPECT_EQ(outcome.processed, 5);
+    EXPECT_EQ(outcome.renamed, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "T5.mp3"}));
+    EXPECT_EQ(fs.opens, fs.closes);
+}
+
+TEST_F(Passes, TargetTakenJustBeforeTheMoveIsNotOverwritten)
+{
+    const std::string song = tagged("Song");
+    dir.write("1.mp3", song);
+    Session session = scanned();
+    fs.beforeMove = [this](const std::string &, const std::string &to) {
+        if (!std::filesystem::exists(to))
+            dir.write("Song.mp3", "other program");
+    };
+    ScriptedDialogs dialogs(true);
+    EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 0);
+    EXPECT_EQ(readFile(dir.file("Song.mp3")), "other program");
+    EXPECT_EQ(readFile(dir.file("1.mp3")), song);
+}
+
+TEST_F(Passes, SequenceNumbersAgreeBetweenPreviewAndRename)
+{
+    for (const char *name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"})
+        dir.write(name, tagged(std::string(1, static_cast<char>(name[0] - 32))));
+    Session session = scanned();
+    session.numbering = Numbering::Sequence;
+    session.scope = Scope::Selected;
+    session.table.selected[1] = 1;
+    session.table.selected[4] = 1;
+    preview(session, fs);
+    const std::vector<std::string> previewed = session.table.List2;
+
+    ScriptedDialogs dialogs(true);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    EXPECT_EQ(outcome.processed, 2);
+    EXPECT_EQ(outcome.renamed, 2);
+    EXPECT_EQ(previewed[1], "01B.mp3");
+    EXPECT_EQ(previewed[4], "02E.mp3");
+    EXPECT_EQ(names(), (std::vector<std::string>{"01B.mp3", "02E.mp3", "a.mp3", "c.mp3", "d.mp3"}));
+}
+
+TEST_F(Passes, OldNameNumberFollowsTheRenamedFile)
+{
+    dir.write("07.mp3", tagged("Song"));
+    Session session = scanned();
+    session.numbering = Numbering::FromOldName;
+    ScriptedDialogs dialogs(true);
+    EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 1);
+    EXPECT_EQ(names(), std::vector<std::string>{"07Song.mp3"});
+    EXPECT_EQ(session.table.List2, std::vector<std::string>{"ngSong.mp3"});
+}
+
+TEST_F(Passes, EmptyTableStillAsksAndReports)
+{
+    Session session = scanned();
+    ScriptedDialogs dialogs(true);
+    renamePass(session, fs, dialogs);
+    EXPECT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共0个文件，成功转换了0文件"});
+}

@@ -1,1 +1,208 @@
+// SPDX-License-Identifier: MIT
+#include "engine/filesystem.h"
+#include "engine/songname.h"
+#include "tests/engine/faultyfs.h"
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+const std::string kGe = gbk("歌");   // one double-byte character
+const std::string kQu = gbk("曲");
+
+std::string songOf(const std::string &bytes, Numbering mode = Numbering::None, std::int64_t serials = 0)
+{
+    TempDir dir;
+    PosixFileSystem fs;
+    return get_a_song_name(fs, dir.write("01.mp3", bytes), mode, serials);
+}
+
+std::string repeat(const std::string &s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+} // namespace
+
+TEST(SongName, TitleFieldIsTrimmedAsTheReadFoundIt)
+{
+    struct Case
+    {
+        const char *what;
+        std::string field;
+        std::string want;
+    } cases[] = {
+        {"NUL padding", titleField("abc", '\0'), "abc"},
+        {"space padding is kept", titleField("abc", ' '), "abc" + std::string(27, ' ')},
+        {"all NUL", titleField("", '\0'), ""},
+        {"all spaces", titleField("", ' '), std::string(30, ' ')},
+        {"NUL first", titleField(std::string("\0abc", 4), ' '), ""},
+        {"two double-byte, NUL padding", titleField(kGe + kQu, '\0'), "歌曲"},
+        {"two double-byte, space padding", titleField(kGe + kQu, ' '), "歌曲" + std::string(26, ' ')},
+        {"fifteen double-byte fill the field", repeat(kGe, 15), repeat("歌", 15)},
+        {"removed characters", titleField("a?b:c*d", '\0'), "abcd"},
+        {"only removed characters", titleField("?:*", '\0'), ""},
+        {"slashes and quotes stay", titleField("a/b\\c\"<|>", '\0'), "a/b\\c\"<|>"},
+        {"undefined pair", titleField("a\x81\x20z", '\0'), "a\uFFFDz"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.field.size(), 30u);
+        EXPECT_EQ(songOf(mp3WithTag(c.field)), c.want);
+    }
+}
+
+TEST(SongName, LeadByteAsTheFieldsLastByteTakesItsPartnerFromBeyond)
+{
+    // 'a', fourteen double-byte characters, then a lead byte whose partner is the first byte after the field.
+    const std::string field = "a" + repeat(kGe, 14) + gbk("啊").substr(0, 1);
+    std::string file = mp3WithTag(field);
+    file[file.size() - 128 + 33] = gbk("啊")[1];
+    EXPECT_EQ(songOf(file), "a" + repeat("歌", 14) + "啊");
+}
+
+TEST(SongName, MarkerSearchWindow)
+{
+    const std::string title = titleField("Real", '\0');
+    struct Case
+    {
+        const char *what;
+        std::string file;
+        std::string want;
+    } cases[] = {
+        {"empty file", "", ""},
+        {"200 bytes", std::string(200, 'x'), ""},
+        {"tag in a 200-byte file", ("TAG" + title).append(167, '\0'), ""},
+        {"201 bytes are searched from the first", ("TAG" + title).append(168, '\0'), "Real"},
+        {"marker just before the window", "TAG" + std::string(201, '\0'), ""},
+        {"no marker", mp3WithoutTag(1000), ""},
+        {"lower-case marker", mp3WithoutTag(500) + "tag" + title + std::string(95, 'x'), ""},
+        {"earlier marker in the audio wins", mp3WithoutTag(500) + "TAGEarly" + std::string(40, '\0') + mp3WithTag(title, 0), "Early"},
+        {"marker as the last three bytes", mp3WithoutTag(500) + "TAG", ""},
+        {"title cut short by the end of the file", mp3WithoutTag(500) + "TAGab", "ab"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(songOf(c.file), c.want);
+    }
+}
+
+TEST(SongName, NumberingModes)
+{
+    const std::string tagged = mp3WithTag(titleField("Title", '\0'));
+    const std::string untagged = mp3WithoutTag(1000);
+    EXPECT_EQ(songOf(tagged, Numbering::FromOldName), "01Title");
+    EXPECT_EQ(songOf(untagged, Numbering::FromOldName), "01");
+    EXPECT_EQ(songOf(untagged, Numbering::Sequence), "01");
+    EXPECT_EQ(songOf(mp3WithTag(titleField("?:*", '\0')), Numbering::Sequence), "01");
+    EXPECT_EQ(songOf(std::string(100, 'x'), Numbering::Sequence), "") << "a failure adds no number";
+
+    struct Serial
+    {
+        std::int64_t serials;
+        const char *want;
+    } serials[] = {{8, "09Title"}, {99, "100Title"}, {32767, "32768Title"}, {70000, "70001Title"}};
+    for (const Serial &s : serials) {
+        SCOPED_TRACE(s.serials);
+        EXPECT_EQ(songOf(tagged, Numbering::Sequence, s.serials), s.want);
+    }
+}
+
+TEST(SongName, OldNameNumberCountsCharactersOfThePath)
+{
+    TempDir dir;
+    PosixFileSystem fs;
+    const std::string tagged = mp3WithTag(titleField("T", '\0'));
+    dir.write("ab.mp3", tagged);
+    dir.write("b.mp3", tagged);
+    dir.write("第歌曲.mp3", tagged);
+    EXPECT_EQ(get_a_song_name(fs, dir.file("第歌曲.mp3"), Numbering::FromOldName, 0), "歌曲T");
+
+    // Paths of six and five characters need the work folder as the current one.
+    const std::string before = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    EXPECT_EQ(get_a_song_name(fs, "ab.mp3", Numbering::FromOldName, 0), "abT");
+    EXPECT_EQ(get_a_song_name(fs, "b.mp3", Numbering::FromOldName, 0), "T");
+    ASSERT_EQ(chdir(before.c_str()), 0);
+}
+
+TEST(SongName, FailuresGiveEmptyTextAndFreeTheSlot)
+{
+    TempDir dir;
+    const std::string good = dir.write("good.mp3", mp3WithTag(titleField("Good", '\0')));
+    const std::string bad = dir.write("bad.mp3", mp3WithTag(titleField("Bad", '\0')));
+    dir.write("folder.mp3", "");
+    std::filesystem::remove(dir.file("folder.mp3"));
+    std::filesystem::create_directory(dir.file("folder.mp3"));
+
+    FaultyFileSystem fs;
+    fs.failRead.insert(bad);
+    EXPECT_EQ(get_a_song_name(fs, bad, Numbering::Sequence, 0), "");
+    EXPECT_EQ(fs.opens, fs.closes);
+    EXPECT_EQ(get_a_song_name(fs, good, Numbering::None, 0), "Good") << "the next call opens its own file";
+
+    fs.refuseOpen.insert(good);
+    EXPECT_EQ(get_a_song_name(fs, good, Numbering::Sequence, 0), "");
+    fs.refuseOpen.clear();
+
+    fs.failClose = true;
+    EXPECT_EQ(get_a_song_name(fs, good, Numbering::None, 0), "");
+    fs.failClose = false;
+
+    EXPECT_EQ(get_a_song_name(fs, dir.file("missing.mp3"), Numbering::FromOldName, 0), "");
+    EXPECT_EQ(get_a_song_name(fs, dir.file("folder.mp3"), Numbering::FromOldName, 0), "");
+    EXPECT_EQ(fs.opens, fs.closes);
+}
+
+TEST(SongName, CutRightSpace)
+{
+    struct Case
+    {
+        std::string in;
+        std::string want;
+    } cases[] = {
+        {"abc \t\r\n", "abc"},
+        {std::string("abc\0\0", 5), "abc"},
+        {"歌 ", "歌"},
+        {"abc. ", "abc."},
+        {"   ", ""},
+        {"", ""},
+        {" a", " a"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(cut_right_space(c.in), c.want);
+    }
+}
+
+TEST(SongName, CutSpaceKeepsWhatLiesInsideTheField)
+{
+    struct Case
+    {
+        const char *what;
+        std::string raw;
+        std::string want;
+    } cases[] = {
+        {"empty", "", ""},
+        {"last character never examined", "ab" + kGe, "ab" + kGe},
+        {"one double-byte drops one from the end", kGe + "abc", kGe + "ab"},
+        {"NUL after the first pass", kGe + std::string("a\0bc", 4), kGe + "a"},
+        {"trail byte 0 is no NUL", std::string("\x81\x00z", 3), std::string("\x81\x00", 2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CutSpace(c.raw), c.want);
+    }
+}
