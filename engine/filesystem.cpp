@@ -92,15 +92,15 @@ bool PosixFileSystem::open(const std::string &path)
         return false;
     }
     m_fd = fd;
+    m_size = static_cast<std::int64_t>(st.st_size);
     return true;
 }
 
 std::optional<std::int64_t> PosixFileSystem::openSize()
 {
-    struct stat st {};
-    if (m_fd < 0 || fstat(m_fd, &st) != 0)
+    if (m_fd < 0)
         return std::nullopt;
-    return static_cast<std::int64_t>(st.st_size);
+    return m_size;
 }
 
 std::optional<std::size_t> PosixFileSystem::readAt(std::int64_t offset, char *buffer, std::size_t n)

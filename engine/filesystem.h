@@ -40,7 +40,7 @@ public:
     // The read slot holds one open file at a time. Returns false when the open is refused: no regular
     // file there, access denied, or the slot already taken. Never creates a file.
     virtual bool open(const std::string &path) = 0;
-    // Size of the open file; nullopt on failure or when nothing is open.
+    // Size of the open file as it was opened; nullopt on failure or when nothing is open.
     virtual std::optional<std::int64_t> openSize() = 0;
     // Reads up to n bytes from 0-based `offset` of the open file; fewer only at its end. Returns the
     // count read, or nullopt on failure (negative offset, nothing open, read error).
@@ -71,6 +71,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::int64_t m_size = 0; // taken when the file was opened: one stat a file is enough
 };
 
 } // namespace kelvaro::engine
