@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+// Runs the built kelvaro-cli as a script would, with standard input that is not a terminal.
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+using namespace kelvaro::testing;
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string &arg)
+{
+    std::string result = "'";
+    for (char c : arg)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+class Binary : public ::testing::Test
+{
+protected:
+    Outcome cli(const std::string &args)
+    {
+        const std::string command = quoted(KELVARO_CLI_PATH) + " " + args + " </dev/null >" +
+                                    quoted(scratch.file("out")) + " 2>" + quoted(scratch.file("err"));
+        const int raw = std::system(command.c_str());
+        Outcome run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = readFile(scratch.file("out"));
+        run.err = readFile(scratch.file("err"));
+        return run;
+    }
+
+    TempDir album;
+    TempDir scratch;
+};
+
+} // namespace
+
+TEST_F(Binary, PreviewsRefusesUnconfirmedRenameThenRenamesWithYes)
+{
+    album.write("1.mp3", mp3WithTag(titleField(gbk("晴天"))));
+    album.write("2.mp3", mp3WithTag(titleField(gbk("七里香"), ' ')));
+    album.write("3.mp3", mp3WithoutTag(3000));
+
+    const Outcome preview = cli("--json --number seq " + quoted(album.path()));
+    EXPECT_EQ(preview.status, 0) << preview.err;
+    EXPECT_EQ(preview.out, "{\"name\":\"1.mp3\",\"preview\":\"01晴天.mp3\"}\n"
+                           "{\"name\":\"2.mp3\",\"preview\":\"02七里香.mp3\"}\n"
+                           "{\"name\":\"3.mp3\",\"preview\":\"03.mp3\"}\n");
+
+    const Outcome refused = cli("--rename " + quoted(album.path()));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
+    EXPECT_EQ(album.names(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
+
+    const Outcome renamed = cli("--rename --yes " + quoted(album.path()));
+    EXPECT_EQ(renamed.status, 1) << "the file without a tag keeps its name";
+    EXPECT_EQ(renamed.out.substr(0, renamed.out.find('\n')), "改名完成，共3个文件，成功转换了2文件");
+    EXPECT_EQ(album.names(), (std::vector<std::string>{"3.mp3", "七里香.mp3", "晴天.mp3"}));
+}
+
+TEST_F(Binary, MissingFolderAndBadUsageExitTwo)
+{
+    const Outcome missing = cli(quoted(album.file("missing")));
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "kelvaro-cli: cannot read the folder '" + album.file("missing") + "'\n");
+
+    const Outcome usage = cli("--number three " + quoted(album.path()));
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.out, "");
+
+    const Outcome help = cli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: kelvaro-cli", 0), 0u);
+}
