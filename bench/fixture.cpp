@@ -1,2 +1,155 @@
 // SPDX-License-Identifier: MIT
 #include "bench/fixture.h"
+
+#include <array>
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <iconv.h>
+#include <stdexcept>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace kelvaro::bench {
+
+namespace {
+
+constexpr std::size_t kFileBytes = 4096;
+constexpr std::size_t kTagBytes = 128;
+
+constexpr std::array<std::string_view, 16> kWords = {
+    "晴天",   "七里香", "稻香",     "夜曲", "青花瓷",       "告白气球",   "简单爱", "东风破",
+    "发如雪", "菊花台", "千里之外", "彩虹", "蒲公英的约定", "听妈妈的话", "双截棍", "龙卷风",
+};
+// Fifteen double-byte characters: a title that fills the whole field.
+constexpr std::string_view kFullTitle = "我的歌声里有你的名字和我的梦想";
+
+std::string gbk(std::string_view utf8)
+{
+    iconv_t cd = iconv_open("CP936", "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("no CP936 converter");
+    std::string in(utf8);
+    std::string out(in.size() * 2 + 4, '\0');
+    char *inPtr = in.data();
+    char *outPtr = out.data();
+    std::size_t inLeft = in.size();
+    std::size_t outLeft = out.size();
+    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    if (rc == static_cast<std::size_t>(-1))
+        throw std::runtime_error("text has no CP936 form");
+    out.resize(out.size() - outLeft);
+    return out;
+}
+
+std::string field(std::string_view bytes, std::size_t size, char pad)
+{
+    std::string result(bytes.substr(0, size));
+    result.resize(size, pad);
+    return result;
+}
+
+// Audio-like bytes: a frame header every 418 bytes, noise between, and never the letter "T", so that
+// the only "TAG" is the tag's own.
+std::string filler(std::size_t bytes, std::uint32_t seed)
+{
+    std::string audio(bytes, '\0');
+    std::uint32_t state = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        state = state * 1664525u + 1013904223u;
+        auto b = static_cast<unsigned char>(state >> 24);
+        if (i % 418 < 4)
+            b = std::array<unsigned char, 4>{0xFF, 0xFB, 0x90, 0x64}[i % 418];
+        audio[i] = static_cast<char>(b == 'T' ? 'U' : b);
+    }
+    return audio;
+}
+
+std::string title(std::size_t index)
+{
+    if (index % 7 == 0)
+        return gbk(kFullTitle);
+    const std::string words =
+        std::string(kWords[index % kWords.size()]) + std::string(kWords[(index / kWords.size()) % kWords.size()]);
+    return gbk(words + " " + std::to_string(index));
+}
+
+std::string mp3(std::size_t index)
+{
+    std::string data = filler(kFileBytes - kTagBytes, static_cast<std::uint32_t>(index));
+    data += "TAG";
+    data += field(title(index), 30, index % 3 == 0 ? ' ' : '\0');
+    data += field(gbk("周杰伦"), 30, '\0');
+    data += field(gbk("叶惠美"), 30, '\0');
+    data += "2003";
+    data += field("", 30, '\0');
+    data += static_cast<char>(13);
+    return data;
+}
+
+std::string fileName(std::size_t index, std::size_t count)
+{
+    const std::size_t width = std::max<std::size_t>(4, std::to_string(count).size());
+    std::string digits = std::to_string(index);
+    return std::string(width - std::min(width, digits.size()), '0') + digits + ".mp3";
+}
+
+void writeFile(const std::string &path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    if (::close(fd) != 0 || !written)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> filesIn(const std::string &folder)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        throw std::runtime_error("cannot list " + folder);
+    std::vector<std::string> paths;
+    while (const dirent *entry = readdir(dir))
+        if (entry->d_name[0] != '.')
+            paths.push_back(folder + "/" + entry->d_name);
+    closedir(dir);
+    return paths;
+}
+
+} // namespace
+
+std::string mp3Folder(std::size_t count)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = std::string(KELVARO_BENCH_DATA_DIR) + "/mp3-" + std::to_string(count);
+    // The mark stands beside the folder, so that listing the folder meets only the MP3 files.
+    const std::string mark = folder + ".complete";
+    if (fs::exists(mark) && fs::is_directory(folder))
+        return folder;
+    fs::remove(mark);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (std::size_t i = 1; i <= count; ++i)
+        writeFile(folder + "/" + fileName(i, count), mp3(i));
+    writeFile(mark, std::to_string(count) + "\n");
+    return folder;
+}
+
+void warm(const std::string &folder)
+{
+    std::array<char, 1 << 16> buffer{};
+    for (const std::string &path : filesIn(folder)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            throw std::runtime_error("cannot read " + path);
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+}
+
+} // namespace kelvaro::bench

@@ -1,4 +1,24 @@
 // SPDX-License-Identifier: MIT
 #ifndef KELVARO_BENCH_FIXTURE_H
 #define KELVARO_BENCH_FIXTURE_H
+
+#include <cstddef>
+#include <string>
+
+namespace kelvaro::bench {
+
+// The path of a folder under KELVARO_BENCH_DATA_DIR that holds `count` generated MP3 files named
+// 0001.mp3, 0002.mp3, ... (four digits, more when `count` needs them) and nothing else. Each file is
+// 4096 bytes: frame-like filler audio, then a 128-byte ID3v1 tag whose title is Chinese text in GBK
+// (NUL- or space-padded, some filling all 30 bytes). The folder is built on the first call and reused
+// by later calls and runs once it is complete; a half-built folder is built again. Throws
+// std::runtime_error when it cannot be built.
+std::string mp3Folder(std::size_t count);
+
+// Reads every file of `folder` once, so that timing starts from a warm page cache. Call it just before
+// the timed loop: the cache cools within minutes. Throws std::runtime_error when the folder cannot be read.
+void warm(const std::string &folder);
+
+} // namespace kelvaro::bench
+
 #endif
