@@ -6,13 +6,11 @@
 #include "engine/filesystem.h"
 #include "engine/session.h"
 
-#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
-#include <cstdio>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,60 +96,44 @@ void PreviewOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Both passes by turns on the same folder, in alternating order, so that a busy neighbour or a drifting
+// clock weighs on both alike: the ratio counter is the figure to judge the engine by.
+void Paired(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string folder = mp3Folder(static_cast<std::size_t>(state.range(0)));
+    warm(folder);
+    engine::PosixFileSystem fs;
+    engine::Session session;
+    session.workPath = folder;
+    Clock::duration floorTime{};
+    Clock::duration engineTime{};
+    bool floorFirst = true;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto start = Clock::now();
+            if ((pass == 0) == floorFirst) {
+                benchmark::DoNotOptimize(floorPass(folder));
+                floorTime += Clock::now() - start;
+            } else {
+                engine::scan(session, fs);
+                benchmark::DoNotOptimize(session.table.List2.data());
+                engineTime += Clock::now() - start;
+            }
+        }
+        floorFirst = !floorFirst;
+    }
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    state.counters["floor_ms"] = benchmark::Counter(ms(floorTime), benchmark::Counter::kAvgIterations);
+    state.counters["engine_ms"] = benchmark::Counter(ms(engineTime), benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = ms(engineTime) / ms(floorTime);
+}
+
 BENCHMARK(Floor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanPreview)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PreviewOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The console report, followed by each benchmark's median time over its repetitions set against the
-// floor's on the same number of files.
-class RatioReporter final : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.run_name.args][run.run_name.function_name].push_back(run.GetAdjustedRealTime());
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-8s %-12s %12s %12s %8s\n", "files", "benchmark", "median (ms)", "floor (ms)", "ratio");
-        for (auto &[files, byName] : m_times) {
-            const auto floor = byName.find("Floor");
-            if (floor == byName.end())
-                continue;
-            const double floorTime = median(floor->second);
-            for (auto &[name, times] : byName)
-                if (name != "Floor")
-                    std::printf("%-8s %-12s %12.3f %12.3f %8.2f\n", files.c_str(), name.c_str(), median(times),
-                                floorTime, median(times) / floorTime);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    static double median(std::vector<double> times)
-    {
-        std::sort(times.begin(), times.end());
-        const std::size_t n = times.size();
-        return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
-    }
-
-    std::map<std::string, std::map<std::string, std::vector<double>>> m_times;
-};
+BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();
