@@ -1,0 +1,351 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/form1.h"
+
+#include "engine/batch.h"
+#include "ui/common/look.h"
+#include "ui/info/frmabout.h"
+#include "ui/info/frmhistory.h"
+#include "ui/info/frmwhy.h"
+#include "ui/info/showonce.h"
+#include "ui/main/busycursor.h"
+#include "ui/main/chooserrules.h"
+#include "ui/main/clicklabel.h"
+#include "ui/main/messagedialogs.h"
+#include "ui/main/rowsmodel.h"
+#include "ui/main/settings.h"
+#include "ui/main/togglelistview.h"
+#include "ui/main/workpathdialog.h"
+
+#include "resources/app_icon.xpm"
+#include "resources/btn_preview.xpm"
+#include "resources/btn_quit.xpm"
+#include "resources/btn_refresh.xpm"
+#include "resources/btn_rename.xpm"
+#include "resources/cur_button.xpm"
+#include "resources/cur_path.xpm"
+#include "resources/img_note.xpm"
+
+#include <QDir>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace kelvaro::ui {
+
+namespace {
+
+const QStringList kNumberingCaptions = {QStringLiteral("不在歌名后加数字"), QStringLiteral("采用原文件名后两位数字"),
+                                        QStringLiteral("电脑顺序编排后两位数字")};
+const QStringList kScopeCaptions = {QStringLiteral("转换选目录中所有的文件"), QStringLiteral("转换目录中选定文件")};
+
+template <std::size_t N>
+int checkedIndex(const std::array<QAction *, N> &items)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (items[i]->isChecked())
+            return int(i);
+    }
+    return 0;
+}
+
+template <std::size_t N>
+void checkOnly(const std::array<QAction *, N> &items, int index)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        items[i]->setChecked(int(i) == index);
+}
+
+QAction *addNamedSeparator(QMenu *menu, const QString &name)
+{
+    QAction *separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+} // namespace
+
+form1::form1(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("form1"));
+    setWindowTitle(kAppTitle);
+    setWindowIcon(QIcon(QPixmap(app_icon_xpm)));
+    createControls();
+    createMenus();
+    setTabOrder();
+    load();
+}
+
+form1::~form1() = default;
+
+void form1::createControls()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(twips(7050), twips(5055));
+    // The menus keep the system's menu font: only the client area shows the song font.
+    client->setFont(songFont(10.5));
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    createLabels(client);
+    createLists(client);
+    createButtons(client);
+}
+
+void form1::createLabels(QWidget *client)
+{
+    Label1 = new QLabel(QStringLiteral("工作路径"), client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(twipsRect(120, 240, 975, 255));
+
+    work_path = new ClickLabel(client);
+    work_path->setObjectName(QStringLiteral("work_path"));
+    work_path->setGeometry(twipsRect(1080, 240, 5655, 255));
+    work_path->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    work_path->setAutoFillBackground(true);
+    work_path->setBackgroundRole(QPalette::Base);
+    work_path->setCursor(QCursor(QPixmap(cur_path_xpm), 0, 0));
+    connect(work_path, &ClickLabel::clicked, this, &form1::choose_work_path);
+
+    Image1 = new QLabel(client);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twipsRect(3240, 1920, 480, 480));
+    Image1->setScaledContents(true);
+    Image1->setPixmap(QPixmap(img_note_xpm));
+}
+
+void form1::createLists(QWidget *client)
+{
+    m_list1Model = new RowsModel(m_session.table.List1, this);
+    m_list2Model = new RowsModel(m_session.table.List2, this);
+    m_fullModel = new RowsModel(m_session.table.List1_full, this);
+
+    List1 = new ToggleListView(client);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(twipsRect(240, 720, 2900, 3000));
+    List1->setModel(m_list1Model);
+
+    List2 = new QListView(client);
+    List2->setObjectName(QStringLiteral("List2"));
+    List2->setGeometry(twipsRect(3840, 720, 2900, 3000));
+    List2->setModel(m_list2Model);
+    List2->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    List1_full = new QListView(client);
+    List1_full->setObjectName(QStringLiteral("List1_full"));
+    List1_full->setGeometry(twipsRect(0, 2760, 165, 270));
+    List1_full->setModel(m_fullModel);
+    List1_full->setFocusPolicy(Qt::NoFocus);
+    List1_full->hide();
+
+    for (QListView *list : {static_cast<QListView *>(List1), List2, List1_full}) {
+        list->setUniformItemSizes(true);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &form1::preview);
+}
+
+void form1::createButtons(QWidget *client)
+{
+    Com_path_ref = createButton(client, QStringLiteral("Com_path_ref"), QStringLiteral("刷新"),
+                                QPixmap(btn_refresh_xpm), twipsRect(480, 4080, 750, 800));
+    Com_quit = createButton(client, QStringLiteral("Com_quit"), QStringLiteral("退出"), QPixmap(btn_quit_xpm),
+                            twipsRect(2160, 4080, 800, 800));
+    Com_Preview = createButton(client, QStringLiteral("Com_Preview"), QStringLiteral("预览"),
+                               QPixmap(btn_preview_xpm), twipsRect(4200, 4080, 750, 800));
+    Com_Change = createButton(client, QStringLiteral("Com_Change"), QStringLiteral("改名"), QPixmap(btn_rename_xpm),
+                              twipsRect(5760, 4080, 750, 800));
+    const QCursor pointer(QPixmap(cur_button_xpm), 5, 0);
+    for (QToolButton *button : {Com_path_ref, Com_quit, Com_Preview, Com_Change})
+        button->setCursor(pointer);
+    connect(Com_path_ref, &QAbstractButton::clicked, this, &form1::scan);
+    connect(Com_quit, &QAbstractButton::clicked, this, &form1::quit);
+    connect(Com_Preview, &QAbstractButton::clicked, this, &form1::preview);
+    connect(Com_Change, &QAbstractButton::clicked, this, &form1::renameFiles);
+}
+
+QToolButton *form1::createButton(QWidget *client, const QString &name, const QString &caption,
+                                 const QPixmap &picture, const QRect &place)
+{
+    auto *button = new QToolButton(client);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setGeometry(place);
+    return button;
+}
+
+void form1::createMenus()
+{
+    createFileMenu();
+    createSettingsMenu();
+    createHelpMenu();
+}
+
+void form1::createFileMenu()
+{
+    menu_file = menuBar()->addMenu(QStringLiteral("文件"));
+    menu_file->setObjectName(QStringLiteral("menu_file"));
+    // The File menu ends with a separator line below 退出, which Qt would otherwise drop.
+    menu_file->setSeparatorsCollapsible(false);
+    m_preview = menu_file->addAction(QStringLiteral("预览"), this, &form1::preview);
+    m_preview->setObjectName(QStringLiteral("m_preview"));
+    m_change = menu_file->addAction(QStringLiteral("改名"), this, &form1::renameFiles);
+    m_change->setObjectName(QStringLiteral("m_change"));
+    a1 = addNamedSeparator(menu_file, QStringLiteral("a1"));
+    menu_quit = menu_file->addAction(QStringLiteral("退出"), this, &form1::quit);
+    menu_quit->setObjectName(QStringLiteral("menu_quit"));
+    a2 = addNamedSeparator(menu_file, QStringLiteral("a2"));
+}
+
+void form1::createSettingsMenu()
+{
+    menu_seeting = menuBar()->addMenu(QStringLiteral("设置"));
+    menu_seeting->setObjectName(QStringLiteral("menu_seeting"));
+    m_setting_1 = menu_seeting->addAction(QStringLiteral("设置工作路径"), this, &form1::choose_work_path);
+    m_setting_1->setObjectName(QStringLiteral("m_setting_1"));
+    a3 = addNamedSeparator(menu_seeting, QStringLiteral("a3"));
+    for (int i = 0; i < int(m_setting_2.size()); ++i) {
+        QAction *item = menu_seeting->addAction(kNumberingCaptions[i], this, [this, i] { selectNumbering(i); });
+        item->setObjectName(QStringLiteral("m_setting_2_%1").arg(i));
+        item->setCheckable(true);
+        m_setting_2[std::size_t(i)] = item;
+    }
+    a4 = addNamedSeparator(menu_seeting, QStringLiteral("a4"));
+    for (int i = 0; i < int(m_setting_3.size()); ++i) {
+        QAction *item = menu_seeting->addAction(kScopeCaptions[i], this, [this, i] { selectScope(i); });
+        item->setObjectName(QStringLiteral("m_setting_3_%1").arg(i));
+        item->setCheckable(true);
+        m_setting_3[std::size_t(i)] = item;
+    }
+}
+
+void form1::createHelpMenu()
+{
+    menu_help = menuBar()->addMenu(QStringLiteral("帮助"));
+    menu_help->setObjectName(QStringLiteral("menu_help"));
+    menu_why = menu_help->addAction(QStringLiteral("为什么会有这个软件"), this, &form1::showWhy);
+    menu_why->setObjectName(QStringLiteral("menu_why"));
+    menu_history = menu_help->addAction(QStringLiteral("版本进程"), this, &form1::showHistory);
+    menu_history->setObjectName(QStringLiteral("menu_history"));
+    c = addNamedSeparator(menu_help, QStringLiteral("c"));
+    menu_about = menu_help->addAction(QStringLiteral("关于"), this, &form1::showAbout);
+    menu_about->setObjectName(QStringLiteral("menu_about"));
+}
+
+// Tab visits the two lists and the buttons; the labels and the hidden list take no focus.
+void form1::setTabOrder()
+{
+    QWidget::setTabOrder(Com_path_ref, List1);
+    QWidget::setTabOrder(List1, List2);
+    QWidget::setTabOrder(List2, Com_Preview);
+    QWidget::setTabOrder(Com_Preview, Com_Change);
+    QWidget::setTabOrder(Com_Change, Com_quit);
+    Com_path_ref->setFocus();
+}
+
+void form1::load()
+{
+    work_path->setText(SettingsStore::read(kLastPathKey, QDir::homePath()));
+    const QString numbering = SettingsStore::read(kAddNumberKey, menuIndexText(0));
+    checkOnly(m_setting_2, storedMenuIndex(numbering.toStdString(), int(m_setting_2.size())));
+    const QString scope = SettingsStore::read(kConvertAllKey, menuIndexText(0));
+    checkOnly(m_setting_3, storedMenuIndex(scope.toStdString(), int(m_setting_3.size())));
+    scan();
+}
+
+void form1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_placed || event->spontaneous())
+        return;
+    m_placed = true;
+    const QRect screen = this->screen()->availableGeometry();
+    move(screen.center() - QPoint(width() / 2, height() / 2));
+}
+
+// The engine reads the state the controls hold: the work folder, the checked modes and the selection.
+void form1::syncSession()
+{
+    m_session.workPath = work_path->text().toStdString();
+    m_session.numbering = static_cast<engine::Numbering>(checkedIndex(m_setting_2));
+    m_session.scope = m_setting_3[1]->isChecked() ? engine::Scope::Selected : engine::Scope::All;
+    std::vector<char> &selected = m_session.table.selected;
+    selected.assign(m_session.table.List1.size(), 0);
+    for (const QItemSelectionRange &range : List1->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom() && row < int(selected.size()); ++row)
+            selected[std::size_t(row)] = 1;
+    }
+}
+
+void form1::scan()
+{
+    const BusyCursor busy;
+    syncSession();
+    const RowsRefresh refresh{m_list1Model, m_fullModel, m_list2Model};
+    engine::scan(m_session, m_fs);
+}
+
+void form1::preview()
+{
+    const BusyCursor busy;
+    syncSession();
+    const RowsRefresh refresh{m_list2Model};
+    engine::preview(m_session, m_fs);
+}
+
+// The table only changes in the closing scan, after both boxes, so the views stay valid while they show.
+void form1::renameFiles()
+{
+    const BusyCursor busy;
+    syncSession();
+    MessageDialogs dialogs(this);
+    const RowsRefresh refresh{m_list1Model, m_fullModel, m_list2Model};
+    engine::renamePass(m_session, m_fs, dialogs);
+}
+
+void form1::choose_work_path()
+{
+    WorkPathDialog dialog(work_path->text(), this);
+    dialog.move(chooserPosition(frameGeometry().topLeft(), work_path->geometry()));
+    dialog.exec();
+    if (!dialog.PathIn.isEmpty())
+        work_path->setText(dialog.PathIn);
+    SettingsStore::write(kLastPathKey, work_path->text());
+    scan();
+}
+
+void form1::selectNumbering(int index)
+{
+    checkOnly(m_setting_2, index);
+    preview();
+}
+
+void form1::selectScope(int index)
+{
+    checkOnly(m_setting_3, index == 0 ? 0 : 1);
+    preview();
+}
+
+void form1::quit()
+{
+    SettingsStore::write(kLastPathKey, work_path->text());
+    SettingsStore::write(kAddNumberKey, menuIndexText(checkedIndex(m_setting_2)));
+    SettingsStore::write(kConvertAllKey, menuIndexText(checkedIndex(m_setting_3)));
+    close();
+}
+
+void form1::showWhy() { showOnce(m_why, this); }
+
+void form1::showHistory() { showOnce(m_history, this); }
+
+void form1::showAbout() { showOnce(m_about, this); }
+
+} // namespace kelvaro::ui

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_UI_MAIN_FORM1_H
+#define KELVARO_UI_MAIN_FORM1_H
+
+#include "engine/filesystem.h"
+#include "engine/session.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+
+class QAction;
+class QLabel;
+class QListView;
+class QMenu;
+class QToolButton;
+
+namespace kelvaro::ui {
+
+class ClickLabel;
+class RowsModel;
+class ToggleListView;
+class frmAbout;
+class frmHistory;
+class frmWhy;
+
+// The main window: the work folder, the file table with the proposed names, and the commands that
+// scan, preview and rename. It holds the engine's state; its controls are that state's only copy.
+class form1 : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(form1)
+
+public:
+    // Reads the settings and scans the stored work folder, so the window opens with the names shown.
+    explicit form1(QWidget *parent = nullptr);
+    ~form1() override;
+
+public slots:
+    void scan();
+    void preview();
+    void renameFiles();
+    void choose_work_path();
+    void selectNumbering(int index);
+    void selectScope(int index);
+    void quit();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void createLabels(QWidget *client);
+    void createLists(QWidget *client);
+    void createButtons(QWidget *client);
+    QToolButton *createButton(QWidget *client, const QString &name, const QString &caption, const QPixmap &picture,
+                              const QRect &place);
+    void createMenus();
+    void createFileMenu();
+    void createSettingsMenu();
+    void createHelpMenu();
+    void setTabOrder();
+    void load();
+
+    void syncSession();
+    void showWhy();
+    void showHistory();
+    void showAbout();
+
+    engine::PosixFileSystem m_fs;
+    engine::Session m_session;
+    RowsModel *m_list1Model = nullptr;
+    RowsModel *m_list2Model = nullptr;
+    RowsModel *m_fullModel = nullptr;
+    bool m_placed = false;
+
+    QLabel *Label1 = nullptr;
+    ClickLabel *work_path = nullptr;
+    ToggleListView *List1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QListView *List2 = nullptr;
+    QListView *List1_full = nullptr;
+    QToolButton *Com_path_ref = nullptr;
+    QToolButton *Com_quit = nullptr;
+    QToolButton *Com_Preview = nullptr;
+    QToolButton *Com_Change = nullptr;
+
+    QMenu *menu_file = nullptr;
+    QAction *m_preview = nullptr;
+    QAction *m_change = nullptr;
+    QAction *a1 = nullptr;
+    QAction *menu_quit = nullptr;
+    QAction *a2 = nullptr;
+    QMenu *menu_seeting = nullptr;
+    QAction *m_setting_1 = nullptr;
+    QAction *a3 = nullptr;
+    std::array<QAction *, 3> m_setting_2{};
+    QAction *a4 = nullptr;
+    std::array<QAction *, 2> m_setting_3{};
+    QMenu *menu_help = nullptr;
+    QAction *menu_why = nullptr;
+    QAction *menu_history = nullptr;
+    QAction *c = nullptr;
+    QAction *menu_about = nullptr;
+
+    QPointer<frmWhy> m_why;
+    QPointer<frmHistory> m_history;
+    QPointer<frmAbout> m_about;
+};
+
+} // namespace kelvaro::ui
+
+#endif

@@ -1,2 +1,0 @@
-// SPDX-License-Identifier: MIT
-// The main window is added here.
