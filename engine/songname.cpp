@@ -82,6 +82,13 @@ std::string twoCharsBeforeExtension(std::string_view path)
     return std::string(path.substr(from, starts[n - 4] - from));
 }
 
+// Bytes of the character at `pos`: two from a lead byte on, one for any other byte and for a lead
+// byte that ends the text. Walking a title with it allocates nothing.
+std::size_t gbkCharBytes(std::string_view x, std::size_t pos)
+{
+    return isLeadByte(static_cast<unsigned char>(x[pos])) && pos + 1 < x.size() ? 2 : 1;
+}
+
 std::string sequenceNumber(std::int64_t serials)
 {
     std::array<char, 32> buffer{};
@@ -119,25 +126,18 @@ std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numberi
 
 std::string CutSpace(std::string_view x)
 {
-    std::vector<std::size_t> starts;
-    std::vector<char> isDouble;
-    for (std::size_t pos = 0; pos < x.size();) {
-        const GbkSpan one = takeGbkChars(x.substr(pos), 1);
-        starts.push_back(pos);
-        isDouble.push_back(one.doubleByte);
-        pos += one.bytes;
-    }
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < x.size(); pos += gbkCharBytes(x, pos))
+        ++chars;
     // Each double-byte character stands for one character that the read took from beyond the field.
-    std::size_t length = starts.size();
-    for (std::size_t i = 0; i + 1 < length; ++i)
-        if (isDouble[i])
+    std::size_t length = chars;
+    for (std::size_t i = 0, pos = 0; i + 1 < length; ++i, pos += gbkCharBytes(x, pos))
+        if (isLeadByte(static_cast<unsigned char>(x[pos])))
             --length;
-    for (std::size_t i = 0; i < length; ++i)
-        if (!isDouble[i] && x[starts[i]] == '\0') {
-            length = i;
-            break;
-        }
-    return std::string(x.substr(0, length < starts.size() ? starts[length] : x.size()));
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < length && x[end] != '\0'; ++i)
+        end += gbkCharBytes(x, end);
+    return std::string(x.substr(0, end));
 }
 
 std::string CutErrChar(std::string_view x)
