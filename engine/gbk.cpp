@@ -4,6 +4,9 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
 
 namespace kelvaro::engine {
 
@@ -52,11 +55,54 @@ Cp936Decoder &decoder()
     return instance;
 }
 
+// Each character's UTF-8 form, converted once per thread and kept: a converter call costs more than
+// everything else the reader does for a title, and an album's titles share their characters.
+class CharCache
+{
+public:
+    // `character`: one byte 0x80..0xFF that leads nothing, or a lead byte and the byte after it.
+    std::string_view get(std::string_view character)
+    {
+        const auto first = static_cast<unsigned char>(character[0]);
+        const std::size_t key =
+            character.size() == 1 ? first : 256 + (first - 0x81) * 256 + static_cast<unsigned char>(character[1]);
+        Entry &entry = m_entries[key];
+        if (entry.size == 0)
+            fill(entry, character);
+        return {entry.bytes.data(), entry.size};
+    }
+
+private:
+    struct Entry
+    {
+        std::array<char, 4> bytes{};
+        std::uint8_t size = 0; // 0 until converted
+    };
+
+    static void fill(Entry &entry, std::string_view character)
+    {
+        std::string piece;
+        std::string_view utf8 = kReplacement;
+        if (decoder().valid() && decoder().convert(character, piece) && !piece.empty() && piece.size() <= 4)
+            utf8 = piece;
+        std::copy(utf8.begin(), utf8.end(), entry.bytes.begin());
+        entry.size = static_cast<std::uint8_t>(utf8.size());
+    }
+
+    std::vector<Entry> m_entries = std::vector<Entry>(256 + 126 * 256);
+};
+
+CharCache &charCache()
+{
+    thread_local CharCache instance;
+    return instance;
+}
+
 // Decodes character by character, so that each undefined character costs one replacement only.
 std::string decodeEachChar(std::string_view bytes)
 {
     std::string result;
-    std::string piece;
+    result.reserve(bytes.size() * 2);
     std::size_t pos = 0;
     while (pos < bytes.size()) {
         const auto lead = static_cast<unsigned char>(bytes[pos]);
@@ -66,9 +112,8 @@ std::string decodeEachChar(std::string_view bytes)
             continue;
         }
         const std::size_t len = isLeadByte(lead) ? 2 : 1;
-        if (pos + len <= bytes.size() && decoder().valid() && decoder().convert(bytes.substr(pos, len), piece) &&
-            !piece.empty())
-            result += piece;
+        if (pos + len <= bytes.size())
+            result += charCache().get(bytes.substr(pos, len));
         else
             result += kReplacement;
         pos += len;
@@ -95,14 +140,7 @@ GbkSpan takeGbkChars(std::string_view bytes, std::size_t n)
 
 std::string decodeGbk(std::string_view bytes)
 {
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
-        return std::string(bytes);
-    std::string out;
-    if (decoder().valid() && decoder().convert(bytes, out) && !isLeadByte(static_cast<unsigned char>(bytes.back())))
-        return out;
+    // A stateless code page: a text decodes as its characters do one by one.
     return decodeEachChar(bytes);
 }
 
