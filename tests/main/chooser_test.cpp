@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+#include "tests/main/windowtesting.h"
+#include "tests/support/mp3file.h"
+#include "ui/main/chooserrules.h"
+#include "ui/main/form1.h"
+#include "ui/main/workpathdialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+using namespace kelvaro::testing;
+using kelvaro::ui::WorkPathDialog;
+
+namespace {
+
+QString labelOf(const QWidget *dialog) { return dialog->findChild<QLabel *>("Label1")->text(); }
+
+int dirRow(const QWidget *dialog, const QString &name)
+{
+    const QStringList rows = rowTexts(dialog->findChild<QListView *>("Dir1"));
+    return int(rows.indexOf(name));
+}
+
+void doubleClickFolder(QWidget *dialog, const QString &name)
+{
+    auto *dir = dialog->findChild<QListView *>("Dir1");
+    const QModelIndex index = dir->model()->index(dirRow(dialog, name), 0);
+    QVERIFY2(index.isValid(), qPrintable(name));
+    dir->scrollTo(index);
+    // A widget double click in Qt Test is the second press alone.
+    QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(index).center());
+    QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(index).center());
+}
+
+void pressEsc(QWidget *dialog) { QTest::keyClick(dialog->findChild<QListView *>("Dir1"), Qt::Key_Escape); }
+
+} // namespace
+
+class ChooserTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init();
+    void cleanup();
+
+    void loadsOnTheFolderHandedIn();
+    void missingFolderOpensTheHomeFolder();
+    void onlyOpeningAFolderMovesIt();
+    void closes_data();
+    void closes();
+    void mainWindowTakesTheChoice_data();
+    void mainWindowTakesTheChoice();
+
+private:
+    QString folder(const char *name) const { return QString::fromStdString(m_root->file(name)); }
+
+    std::unique_ptr<Sandbox> m_sandbox;
+    std::unique_ptr<TempDir> m_root;
+};
+
+void ChooserTest::init()
+{
+    m_sandbox = std::make_unique<Sandbox>();
+    m_root = std::make_unique<TempDir>();
+    for (const char *name : {"album", "other", "other/inner", "other/.hidden"})
+        std::filesystem::create_directory(m_root->file(name));
+    m_root->write("album/01.mp3", mp3WithTag(titleField(gbk("甜蜜蜜"))));
+    m_root->write("album/02.mp3", mp3WithTag(titleField(gbk("小城故事"))));
+    m_root->write("other/05.mp3", mp3WithTag(titleField(gbk("在水一方"))));
+}
+
+void ChooserTest::cleanup()
+{
+    m_root.reset();
+    m_sandbox.reset();
+}
+
+void ChooserTest::loadsOnTheFolderHandedIn()
+{
+    WorkPathDialog dialog(folder("other") + QStringLiteral("/"));
+    QCOMPARE(dialog.objectName(), QStringLiteral("选择路径"));
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(dialog.PathIn, folder("other") + QStringLiteral("/"));
+    QCOMPARE(labelOf(&dialog), folder("other"));
+    QCOMPARE(dialog.findChild<QLabel *>("Label1")->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
+
+    auto *dir = dialog.findChild<QListView *>("Dir1");
+    const QStringList rows = rowTexts(dir);
+    const int current = kelvaro::ui::currentDirRow(folder("other"));
+    QCOMPARE(rows.first(), QStringLiteral("/"));
+    QCOMPARE(rows.mid(current), (QStringList{"other", "inner"}));
+    QCOMPARE(dir->currentIndex().row(), current);
+
+    auto *drive = dialog.findChild<QComboBox *>("Drive1");
+    QStringList drives;
+    for (int i = 0; i < drive->count(); ++i)
+        drives.append(drive->itemText(i));
+    QVERIFY(drives.contains(QStringLiteral("/")));
+    QCOMPARE(drive->currentText(), kelvaro::ui::driveOf(folder("other"), drives));
+
+    // Focus starts on 取 消.
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+}
+
+void ChooserTest::missingFolderOpensTheHomeFolder()
+{
+    WorkPathDialog dialog(folder("gone"));
+    QCOMPARE(dialog.PathIn, m_sandbox->home());
+    QCOMPARE(labelOf(&dialog), m_sandbox->home());
+    QCOMPARE(dialog.dirPath(), m_sandbox->home());
+}
+
+void ChooserTest::onlyOpeningAFolderMovesIt()
+{
+    WorkPathDialog dialog(folder("other"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *dir = dialog.findChild<QListView *>("Dir1");
+
+    const QModelIndex inner = dir->model()->index(dirRow(&dialog, "inner"), 0);
+    QTest::mouseClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(inner).center());
+    QCOMPARE(dir->currentIndex(), inner);
+    QCOMPARE(labelOf(&dialog), folder("other"));
+
+    QTest::keyClick(dir, Qt::Key_Return);
+    QCOMPARE(labelOf(&dialog), folder("other/inner"));
+    doubleClickFolder(&dialog, QStringLiteral("other"));
+    QCOMPARE(labelOf(&dialog), folder("other"));
+    doubleClickFolder(&dialog, QStringLiteral("inner"));
+    QCOMPARE(labelOf(&dialog), folder("other/inner"));
+    QVERIFY(rowTexts(dir).endsWith(QStringLiteral("inner")));
+}
+
+void ChooserTest::closes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("pathIn"); // what the dialog is handed; relative to the test folder
+    QTest::addColumn<QString>("result"); // "<home>" stands for the home folder
+    QTest::newRow("OK") << "ok" << "other/" << "other";
+    QTest::newRow("OK after opening a folder") << "open inner, ok" << "other" << "other/inner";
+    QTest::newRow("Cancel") << "cancel" << "other" << "";
+    QTest::newRow("Esc") << "esc" << "other" << "";
+    QTest::newRow("window system") << "close" << "other/" << "other/";
+    QTest::newRow("window system, missing folder") << "close" << "gone" << "<home>";
+}
+
+void ChooserTest::closes()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, pathIn);
+    QFETCH(QString, result);
+
+    WorkPathDialog dialog(folder(pathIn.toUtf8().constData()));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (how.startsWith(QStringLiteral("open inner")))
+        doubleClickFolder(&dialog, QStringLiteral("inner"));
+    if (how.endsWith(QStringLiteral("ok")))
+        QTest::mouseClick(dialog.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    else if (how == QStringLiteral("cancel"))
+        QTest::mouseClick(dialog.findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    else if (how == QStringLiteral("esc"))
+        pressEsc(&dialog);
+    else
+        dialog.close();
+
+    QVERIFY(!dialog.isVisible());
+    const QString want = result.isEmpty()              ? QString()
+                         : result == QStringLiteral("<home>") ? m_sandbox->home()
+                                                             : folder(result.toUtf8().constData());
+    QCOMPARE(dialog.PathIn, want);
+}
+
+void ChooserTest::mainWindowTakesTheChoice_data()
+{
+    QTest::addColumn<QString>("workFolder"); // relative to the test folder
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("after"); // "<home>" stands for the home folder
+    QTest::addColumn<int>("rows");      // rows of List1 after the rescan
+
+    QTest::newRow("OK on another folder") << "album" << "open other, ok" << "other" << 1;
+    QTest::newRow("Cancel") << "album" << "cancel" << "album" << 2;
+    QTest::newRow("Esc") << "album" << "esc" << "album" << 2;
+    QTest::newRow("missing folder, Cancel") << "gone" << "cancel" << "gone" << 0;
+    QTest::newRow("missing folder, OK") << "gone" << "ok" << "<home>" << 0;
+}
+
+void ChooserTest::mainWindowTakesTheChoice()
+{
+    QFETCH(QString, workFolder);
+    QFETCH(QString, how);
+    QFETCH(QString, after);
+    QFETCH(int, rows);
+
+    m_sandbox->store(QStringLiteral("lastpath"), folder(workFolder.toUtf8().constData()));
+    kelvaro::ui::form1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *List1 = window.findChild<QListView *>("List1");
+    if (List1->model()->rowCount() > 0)
+        clickRow(List1, 0);
+
+    QPoint opened;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog && dialog->objectName() == QStringLiteral("选择路径"));
+        opened = dialog->pos();
+        if (how.startsWith(QStringLiteral("open other"))) {
+            doubleClickFolder(dialog, QFileInfo(QString::fromStdString(m_root->path())).fileName());
+            doubleClickFolder(dialog, QStringLiteral("other"));
+        }
+        if (how.endsWith(QStringLiteral("ok")))
+            QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        else if (how == QStringLiteral("cancel"))
+            QTest::mouseClick(dialog->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+        else
+            pressEsc(dialog);
+    });
+    QTest::mouseClick(window.findChild<QLabel *>("work_path"), Qt::LeftButton);
+
+    // Over the label, one label height below the window's outer top edge plus the label's top.
+    QCOMPARE(opened, window.frameGeometry().topLeft() + QPoint(72, 16 + 17));
+    const QString want = after == QStringLiteral("<home>") ? m_sandbox->home() : folder(after.toUtf8().constData());
+    QCOMPARE(window.findChild<QLabel *>("work_path")->text(), want);
+    QCOMPARE(m_sandbox->stored(QStringLiteral("lastpath")), want);
+    QCOMPARE(List1->model()->rowCount(), rows);
+    QVERIFY(List1->selectionModel()->selectedRows().isEmpty());
+    QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")));
+}
+
+QTEST_MAIN(ChooserTest)
+#include "chooser_test.moc"
