@@ -1,12 +1,22 @@
 // SPDX-License-Identifier: MIT
-#ifndef KELVARO_UI_INFO_HISTORY_H
-#define KELVARO_UI_INFO_HISTORY_H
+#ifndef KELVARO_UI_INFO_FRMHISTORY_H
+#define KELVARO_UI_INFO_FRMHISTORY_H
 
-#include <QWidget>
+#include "ui/info/historyanimation.h"
+
+#include <QFrame>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTimer;
 
 namespace kelvaro::ui {
 
-class frmHistory : public QWidget
+// The version history: the entries rise one after the other into place. No title bar: any key that types
+// a character, or any click in it, closes it, also while the entries are moving.
+class frmHistory : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmHistory)
@@ -14,6 +24,21 @@ class frmHistory : public QWidget
 public:
     explicit frmHistory(QWidget *parent = nullptr);
     ~frmHistory() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void startAnimation();
+    void moveEntry();
+    void placeBox(int index);
+
+    QPushButton *Command1 = nullptr;
+    QFrame *Frame1 = nullptr;
+    std::array<QLabel *, HistoryAnimation::kBoxCount> Txt{};
+    QTimer *Timer1 = nullptr;
+    HistoryAnimation m_animation;
 };
 
 } // namespace kelvaro::ui

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
-#ifndef KELVARO_UI_INFO_WHY_H
-#define KELVARO_UI_INFO_WHY_H
+#ifndef KELVARO_UI_INFO_FRMWHY_H
+#define KELVARO_UI_INFO_FRMWHY_H
 
-#include <QWidget>
+#include <QFrame>
+
+class QPlainTextEdit;
+class QPushButton;
 
 namespace kelvaro::ui {
 
-class frmWhy : public QWidget
+// Why the tool exists, in four paragraphs. No title bar: any key that types a character, or a click on
+// the text or its frame, closes it.
+class frmWhy : public QFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmWhy)
@@ -14,6 +19,13 @@ class frmWhy : public QWidget
 public:
     explicit frmWhy(QWidget *parent = nullptr);
     ~frmWhy() override;
+
+private:
+    void createControls();
+
+    QPushButton *Command1 = nullptr;
+    QFrame *Frame1 = nullptr;
+    QPlainTextEdit *Text1 = nullptr;
 };
 
 } // namespace kelvaro::ui
