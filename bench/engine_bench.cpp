@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,37 +97,59 @@ void PreviewOnly(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Milliseconds of wall clock and of this thread's CPU (user and system) since some fixed point.
+struct Stamp
+{
+    double wall = 0;
+    double cpu = 0;
+
+    static Stamp now()
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+        return {std::chrono::duration<double, std::milli>(wall).count(), cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6};
+    }
+    Stamp operator-(const Stamp &o) const { return {wall - o.wall, cpu - o.cpu}; }
+    Stamp &operator+=(const Stamp &o)
+    {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
 // Both passes by turns on the same folder, in alternating order, so that a busy neighbour or a drifting
-// clock weighs on both alike: the ratio counter is the figure to judge the engine by.
+// clock weighs on both alike. The ratios are the figures to judge the engine by; cpu_ratio leaves out
+// the time spent waiting for a core on a shared machine.
 void Paired(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     const std::string folder = mp3Folder(static_cast<std::size_t>(state.range(0)));
     warm(folder);
     engine::PosixFileSystem fs;
     engine::Session session;
     session.workPath = folder;
-    Clock::duration floorTime{};
-    Clock::duration engineTime{};
+    Stamp floorTime;
+    Stamp engineTime;
     bool floorFirst = true;
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {
-            const auto start = Clock::now();
+            const Stamp start = Stamp::now();
             if ((pass == 0) == floorFirst) {
                 benchmark::DoNotOptimize(floorPass(folder));
-                floorTime += Clock::now() - start;
+                floorTime += Stamp::now() - start;
             } else {
                 engine::scan(session, fs);
                 benchmark::DoNotOptimize(session.table.List2.data());
-                engineTime += Clock::now() - start;
+                engineTime += Stamp::now() - start;
             }
         }
         floorFirst = !floorFirst;
     }
-    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-    state.counters["floor_ms"] = benchmark::Counter(ms(floorTime), benchmark::Counter::kAvgIterations);
-    state.counters["engine_ms"] = benchmark::Counter(ms(engineTime), benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = ms(engineTime) / ms(floorTime);
+    state.counters["floor_ms"] = benchmark::Counter(floorTime.wall, benchmark::Counter::kAvgIterations);
+    state.counters["engine_ms"] = benchmark::Counter(engineTime.wall, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = engineTime.wall / floorTime.wall;
+    state.counters["cpu_ratio"] = engineTime.cpu / floorTime.cpu;
 }
 
 BENCHMARK(Floor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
