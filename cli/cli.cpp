@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <unordered_map>
 
 namespace kelvaro::cli {
 
@@ -199,11 +200,15 @@ void printTable(const engine::FileTable &table, bool json, std::ostream &out)
 // Marks the rows named in `names`; returns the first name that no row has.
 std::optional<std::string> selectRows(engine::FileTable &table, const std::vector<std::string> &names)
 {
+    // A script may name every file of a large folder.
+    std::unordered_map<std::string_view, std::size_t> rowOf;
+    for (std::size_t row = 0; row < table.List1.size(); ++row)
+        rowOf.emplace(table.List1[row], row);
     for (const std::string &name : names) {
-        const auto row = std::find(table.List1.begin(), table.List1.end(), name);
-        if (row == table.List1.end())
+        const auto found = rowOf.find(name);
+        if (found == rowOf.end())
             return name;
-        table.selected[static_cast<std::size_t>(row - table.List1.begin())] = 1;
+        table.selected[found->second] = 1;
     }
     return std::nullopt;
 }
