@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
 #include <functional>
 
 #include "resources/about_banner.xpm"
@@ -126,7 +127,10 @@ void frmAbout::createContact()
     Command1 = new QPushButton(kAuthorEmail, this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setFont(songFont(12));
-    Command1->setGeometry(twipsRect(480, 1920, 2175, 495));
+    // Widened to its caption where the address would not fit; the space to its right is free.
+    QRect place = twipsRect(480, 1920, 2175, 495);
+    place.setWidth(std::max(place.width(), Command1->sizeHint().width()));
+    Command1->setGeometry(place);
     Command1->setCursor(handCursor());
     connect(Command1, &QPushButton::clicked, this, &frmAbout::writeMail);
 }

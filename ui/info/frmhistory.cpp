@@ -69,6 +69,12 @@ void frmHistory::createControls()
         Txt[i] = box;
         placeBox(i);
     }
+    // The frame's edge is drawn again above the boxes, so a rising box passes behind it.
+    auto *edge = new QFrame(Frame1);
+    edge->setFrameStyle(Frame1->frameStyle());
+    edge->setGeometry(Frame1->rect());
+    edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    edge->raise();
     Command1->setFocus();
 }
 
