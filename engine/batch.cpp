@@ -65,6 +65,14 @@ std::string newNameFor(Session &session, FileSystem &fs, const std::string &sour
     return cut_right_space(song) + std::string(kExtension);
 }
 
+// A "/" taken from a tag would move the file out of the work folder or into another one. Leading
+// slashes are harmless: joined to the folder they collapse into its own separator, which is what a
+// one-character old name gives in the numbering mode that copies the path's last characters.
+bool staysInFolder(const std::string &name)
+{
+    return name.find('/', name.find_first_not_of('/')) == std::string::npos;
+}
+
 } // namespace
 
 std::string add_full_path(std::string_view x)
@@ -161,8 +169,7 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs)
             bool moved = false;
             if (fs.fileSize(source)) {
                 const std::string name = newNameFor(session, fs, source);
-                // A "/" taken from a tag would move the file out of the work folder: refused.
-                if (!name.empty() && name.find('/') == std::string::npos) {
+                if (!name.empty() && staysInFolder(name)) {
                     const std::string target = folder + name;
                     moved = !file_exist(fs, target) && fs.move(source, target) == MoveResult::Moved;
                 }

@@ -193,6 +193,19 @@ TEST_F(Passes, OldNameNumberFollowsTheRenamedFile)
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"ngSong.mp3"});
 }
 
+TEST_F(Passes, OneCharacterOldNameKeepsTheFileInItsFolder)
+{
+    dir.write("2.mp3", tagged("Song"));
+    dir.write("3.mp3", tagged("x/../../y"));
+    Session session = scanned();
+    session.numbering = Numbering::FromOldName;
+    preview(session, fs);
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"/2Song.mp3", "/3x/../../y.mp3"}));
+    ScriptedDialogs dialogs(true);
+    EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"2Song.mp3", "3.mp3"}));
+}
+
 TEST_F(Passes, EmptyTableStillAsksAndReports)
 {
     Session session = scanned();
