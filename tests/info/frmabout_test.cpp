@@ -31,11 +31,7 @@ private slots:
     void systemInformationStartsAViewerFoundOnThePath();
 
 private:
-    template <class T = QWidget>
-    T *control(const QString &name) const
-    {
-        return m_about->findChild<T *>(name);
-    }
+    template <class T = QWidget> T *control(const QString &name) const { return m_about->findChild<T *>(name); }
 
     QWidget *m_owner = nullptr;
     QPointer<frmAbout> m_about;
@@ -78,12 +74,18 @@ void FrmAboutTest::showsNameVersionAndAddress_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lblTitle") << "lblTitle" << "Kelvaro";
-    QTest::newRow("lblVersion") << "lblVersion" << "版本 1.0";
-    QTest::newRow("lblDescription") << "lblDescription" << "   如果你觉得这个程序有用，或要报告Bug，请给我发个mail:";
-    QTest::newRow("Command1") << "Command1" << "kelvaro-author@example.org";
-    QTest::newRow("cmdOK") << "cmdOK" << "确定";
-    QTest::newRow("cmdSysInfo") << "cmdSysInfo" << "系统信息(&S)...";
+    QTest::newRow("lblTitle") << "lblTitle"
+                              << "Kelvaro";
+    QTest::newRow("lblVersion") << "lblVersion"
+                                << "版本 1.0";
+    QTest::newRow("lblDescription") << "lblDescription"
+                                    << "   如果你觉得这个程序有用，或要报告Bug，请给我发个mail:";
+    QTest::newRow("Command1") << "Command1"
+                              << "kelvaro-author@example.org";
+    QTest::newRow("cmdOK") << "cmdOK"
+                           << "确定";
+    QTest::newRow("cmdSysInfo") << "cmdSysInfo"
+                                << "系统信息(&S)...";
 }
 
 void FrmAboutTest::showsNameVersionAndAddress()

@@ -52,7 +52,8 @@ void FrmWhyTest::textHasFourParagraphsEndingInTheAddress()
     QCOMPARE(text.count(QLatin1Char('\n')), 3);
     QCOMPARE(text.count(QLatin1Char('\r')), 3);
     for (const QString &paragraph : paragraphs)
-        QVERIFY2(paragraph.startsWith(QStringLiteral("   ")) && paragraph[3] != QLatin1Char(' '), qPrintable(paragraph));
+        QVERIFY2(paragraph.startsWith(QStringLiteral("   ")) && paragraph[3] != QLatin1Char(' '),
+                 qPrintable(paragraph));
     QVERIFY(paragraphs[1].contains(QStringLiteral("这个Kelvaro的原因了")));
     QVERIFY(text.endsWith(QStringLiteral("就发个mail给我吧 ") + kelvaro::ui::kAuthorEmail));
 
@@ -82,7 +83,8 @@ void FrmWhyTest::opensOnceAndAnewAfterClosing()
     QTRY_VERIFY(!m_why);
     kelvaro::ui::showOnce(m_why, m_owner);
     QVERIFY(m_why && m_why.data() != first);
-    QVERIFY(m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText().endsWith(kelvaro::ui::kAuthorEmail));
+    QVERIFY(
+        m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText().endsWith(kelvaro::ui::kAuthorEmail));
 }
 
 void FrmWhyTest::keyClosesOnlyWhenItTypesACharacter_data()

@@ -22,10 +22,7 @@ public:
         std::string bytes;
     };
 
-    void set(const std::string &path, const std::string &name, Value value)
-    {
-        m_keys[path][name] = std::move(value);
-    }
+    void set(const std::string &path, const std::string &name, Value value) { m_keys[path][name] = std::move(value); }
     void addKey(const std::string &path) { m_keys[path]; }
 
     ui::RegStatus openKey(ui::RegRoot root, std::string_view path, std::uint32_t access, ui::RegKey &key) override

@@ -83,8 +83,8 @@ TEST(GetKeyValue, MissingKeyOrValueEmptiesTheText)
 TEST(GetKeyValue, DesktopRegistryHoldsNoKeys)
 {
     std::string keyVal = "old";
-    EXPECT_FALSE(GetKeyValue(systemRegistry(), kHKeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO",
-                             "PATH", keyVal));
+    EXPECT_FALSE(
+        GetKeyValue(systemRegistry(), kHKeyLocalMachine, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", keyVal));
     EXPECT_EQ(keyVal, "");
 }
 

@@ -19,6 +19,7 @@
 #include "resources/about_banner.xpm"
 #include "resources/about_icon.xpm"
 #include "resources/hand_pointer.xpm"
+
 #if __has_include("resources/app_icon.xpm")
 #include "resources/app_icon.xpm"
 #define KELVARO_HAS_APP_ICON 1

@@ -12,8 +12,7 @@
 
 namespace kelvaro::ui {
 
-frmHistory::frmHistory(QWidget *parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmHistory::frmHistory(QWidget *parent) : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmHistory"));
     setAttribute(Qt::WA_DeleteOnClose);

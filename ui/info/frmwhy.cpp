@@ -11,8 +11,7 @@
 
 namespace kelvaro::ui {
 
-frmWhy::frmWhy(QWidget *parent)
-    : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmWhy::frmWhy(QWidget *parent) : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmWhy"));
     setAttribute(Qt::WA_DeleteOnClose);

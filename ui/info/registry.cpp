@@ -23,10 +23,7 @@ public:
 class OpenKey
 {
 public:
-    explicit OpenKey(Registry &registry)
-        : m_registry(registry)
-    {
-    }
+    explicit OpenKey(Registry &registry) : m_registry(registry) {}
     ~OpenKey()
     {
         if (m_open)
@@ -74,8 +71,7 @@ bool GetKeyValue(Registry &registry, RegRoot KeyRoot, std::string_view KeyName, 
     std::uint32_t size = kBufferSize;
     std::uint32_t type = 0;
     if (!key.open(KeyRoot, KeyName) ||
-        registry.queryValue(key.handle(), SubKeyRef, type, buffer.data(), size) != kRegSuccess ||
-        size > kBufferSize) {
+        registry.queryValue(key.handle(), SubKeyRef, type, buffer.data(), size) != kRegSuccess || size > kBufferSize) {
         KeyVal.clear();
         return false;
     }

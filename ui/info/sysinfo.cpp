@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 
 namespace kelvaro::ui {
@@ -36,21 +37,18 @@ bool readValue(const SysInfoServices &services, const char *key, const char *val
     return found;
 }
 
-// Returns true when the registry names a viewer; `started` tells whether it started.
-bool startFromRegistry(const SysInfoServices &services, bool &started)
+// Whether the viewer the registry names started; nothing when it names none.
+std::optional<bool> startFromRegistry(const SysInfoServices &services)
 {
     QString path;
-    if (readValue(services, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path)) {
-        started = runCommandLine(services, path);
-        return true;
-    }
+    if (readValue(services, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path))
+        return runCommandLine(services, path);
     if (!readValue(services, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path))
-        return false;
+        return std::nullopt;
     const QString program = path + QStringLiteral("/MSINFO32.EXE");
     if (!services.isOrdinaryFile(program))
-        return false;
-    started = services.startDetached(program, {});
-    return true;
+        return std::nullopt;
+    return services.startDetached(program, {});
 }
 
 bool startFromPath(const SysInfoServices &services)
@@ -91,9 +89,8 @@ SysInfoServices desktopSysInfoServices(QWidget *parent)
 
 void StartSysInfo(const SysInfoServices &services)
 {
-    bool started = false;
-    if (!startFromRegistry(services, started))
-        started = startFromPath(services);
+    const std::optional<bool> fromRegistry = startFromRegistry(services);
+    const bool started = fromRegistry ? *fromRegistry : startFromPath(services);
     if (!started)
         services.showUnavailable();
 }

@@ -15,10 +15,7 @@ namespace {
 class KeyCloser final : public QObject
 {
 public:
-    explicit KeyCloser(QWidget *window)
-        : QObject(window), m_window(window)
-    {
-    }
+    explicit KeyCloser(QWidget *window) : QObject(window), m_window(window) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -37,10 +34,7 @@ private:
 class ClickCloser final : public QObject
 {
 public:
-    ClickCloser(QWidget *window, QWidget *target)
-        : QObject(target), m_window(window), m_target(target)
-    {
-    }
+    ClickCloser(QWidget *window, QWidget *target) : QObject(target), m_window(window), m_target(target) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
