@@ -63,6 +63,8 @@ bool startFromPath(const SysInfoServices &services)
 
 } // namespace
 
+// Hardware and system profilers first; then KDE's information centre; then the GNOME and Xfce system
+// monitors, which at least show the machine's load and resources.
 QStringList sysInfoViewers()
 {
     return {QStringLiteral("hardinfo2"), QStringLiteral("hardinfo"), QStringLiteral("kinfocenter"),

@@ -27,7 +27,8 @@ struct SysInfoServices
     std::function<void()> showUnavailable;
 };
 
-// The desktop viewers tried, in this order, when the registry names none.
+// The desktop viewers tried, in this order, when the registry names none: hardinfo2, hardinfo, kinfocenter,
+// gnome-system-monitor, xfce4-taskmanager.
 QStringList sysInfoViewers();
 
 // The real services; the message box is owned by `parent`.
