@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "resources/app_icon.xpm"
 #include "ui/common/look.h"
 #include "ui/main/form1.h"
-
-#include "resources/app_icon.xpm"
 
 #include <QApplication>
 #include <QIcon>

@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QSettings>
 #include <QStandardPaths>
-
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>

@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,7 +24,10 @@ using kelvaro::ui::WorkPathDialog;
 
 namespace {
 
-QString labelOf(const QWidget *dialog) { return dialog->findChild<QLabel *>("Label1")->text(); }
+QString labelOf(const QWidget *dialog)
+{
+    return dialog->findChild<QLabel *>("Label1")->text();
+}
 
 int dirRow(const QWidget *dialog, const QString &name)
 {
@@ -44,7 +46,10 @@ void doubleClickFolder(QWidget *dialog, const QString &name)
     QTest::mouseDClick(dir->viewport(), Qt::LeftButton, {}, dir->visualRect(index).center());
 }
 
-void pressEsc(QWidget *dialog) { QTest::keyClick(dialog->findChild<QListView *>("Dir1"), Qt::Key_Escape); }
+void pressEsc(QWidget *dialog)
+{
+    QTest::keyClick(dialog->findChild<QListView *>("Dir1"), Qt::Key_Escape);
+}
 
 } // namespace
 
@@ -153,12 +158,30 @@ void ChooserTest::closes_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("pathIn"); // what the dialog is handed; relative to the test folder
     QTest::addColumn<QString>("result"); // "<home>" stands for the home folder
-    QTest::newRow("OK") << "ok" << "other/" << "other";
-    QTest::newRow("OK after opening a folder") << "open inner, ok" << "other" << "other/inner";
-    QTest::newRow("Cancel") << "cancel" << "other" << "";
-    QTest::newRow("Esc") << "esc" << "other" << "";
-    QTest::newRow("window system") << "close" << "other/" << "other/";
-    QTest::newRow("window system, missing folder") << "close" << "gone" << "<home>";
+    QTest::newRow("OK") << "ok"
+                        << "other/"
+                        << "other";
+    QTest::newRow("OK after opening a folder") << "open inner, ok"
+                                               << "other"
+                                               << "other/inner";
+    QTest::newRow("Cancel") << "cancel"
+                            << "other"
+                            << "";
+    QTest::newRow("Esc") << "esc"
+                         << "other"
+                         << "";
+    QTest::newRow("Enter on 确 定") << "enter ok"
+                                    << "other"
+                                    << "other";
+    QTest::newRow("Enter on 取 消") << "enter cancel"
+                                    << "other"
+                                    << "";
+    QTest::newRow("window system") << "close"
+                                   << "other/"
+                                   << "other/";
+    QTest::newRow("window system, missing folder") << "close"
+                                                   << "gone"
+                                                   << "<home>";
 }
 
 void ChooserTest::closes()
@@ -172,7 +195,12 @@ void ChooserTest::closes()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (how.startsWith(QStringLiteral("open inner")))
         doubleClickFolder(&dialog, QStringLiteral("inner"));
-    if (how.endsWith(QStringLiteral("ok")))
+    if (how.startsWith(QStringLiteral("enter"))) {
+        // No button is the default: Enter elsewhere leaves the dialog open.
+        QTest::keyClick(dialog.findChild<QComboBox *>("Drive1"), Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QTest::keyClick(dialog.findChild<QPushButton *>(how.endsWith("ok") ? "Command1" : "Command2"), Qt::Key_Return);
+    } else if (how.endsWith(QStringLiteral("ok")))
         QTest::mouseClick(dialog.findChild<QPushButton *>("Command1"), Qt::LeftButton);
     else if (how == QStringLiteral("cancel"))
         QTest::mouseClick(dialog.findChild<QPushButton *>("Command2"), Qt::LeftButton);
@@ -182,9 +210,9 @@ void ChooserTest::closes()
         dialog.close();
 
     QVERIFY(!dialog.isVisible());
-    const QString want = result.isEmpty()              ? QString()
+    const QString want = result.isEmpty()                     ? QString()
                          : result == QStringLiteral("<home>") ? m_sandbox->home()
-                                                             : folder(result.toUtf8().constData());
+                                                              : folder(result.toUtf8().constData());
     QCOMPARE(dialog.PathIn, want);
 }
 
@@ -195,11 +223,21 @@ void ChooserTest::mainWindowTakesTheChoice_data()
     QTest::addColumn<QString>("after"); // "<home>" stands for the home folder
     QTest::addColumn<int>("rows");      // rows of List1 after the rescan
 
-    QTest::newRow("OK on another folder") << "album" << "open other, ok" << "other" << 1;
-    QTest::newRow("Cancel") << "album" << "cancel" << "album" << 2;
-    QTest::newRow("Esc") << "album" << "esc" << "album" << 2;
-    QTest::newRow("missing folder, Cancel") << "gone" << "cancel" << "gone" << 0;
-    QTest::newRow("missing folder, OK") << "gone" << "ok" << "<home>" << 0;
+    QTest::newRow("OK on another folder") << "album"
+                                          << "open other, ok"
+                                          << "other" << 1;
+    QTest::newRow("Cancel") << "album"
+                            << "cancel"
+                            << "album" << 2;
+    QTest::newRow("Esc") << "album"
+                         << "esc"
+                         << "album" << 2;
+    QTest::newRow("missing folder, Cancel") << "gone"
+                                            << "cancel"
+                                            << "gone" << 0;
+    QTest::newRow("missing folder, OK") << "gone"
+                                        << "ok"
+                                        << "<home>" << 0;
 }
 
 void ChooserTest::mainWindowTakesTheChoice()

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/main/windowtesting.h"
 #include "tests/support/mp3file.h"
+#include "ui/info/frmabout.h"
+#include "ui/info/frmhistory.h"
+#include "ui/info/frmwhy.h"
 #include "ui/main/form1.h"
 
 #include <QAbstractItemModel>
@@ -14,7 +17,6 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
-
 #include <memory>
 
 using namespace kelvaro::testing;
@@ -26,7 +28,10 @@ namespace {
 const QStringList kTitles = {QStringLiteral("月亮代表我的心"), QStringLiteral("甜蜜蜜"), QStringLiteral("小城故事"),
                              QStringLiteral("我只在乎你"), QStringLiteral("在水一方")};
 
-QString number(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString number(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QStringList newNames(const QStringList &titles)
 {
@@ -80,6 +85,7 @@ private slots:
     void renamesAfterConfirmation();
     void onlyQuitStores_data();
     void onlyQuitStores();
+    void helpWindowsOpenOnce();
 
 private:
     void openWindow();
@@ -143,12 +149,18 @@ void Form1Test::startsFromTheStore_data()
     for (int i = 0; i < kTitles.size(); ++i)
         numbered.append(number(i + 1) + kTitles[i] + QStringLiteral(".mp3"));
 
-    QTest::newRow("nothing stored") << false << "" << "" << 0 << 0 << QStringList{QStringLiteral("家.mp3")};
-    QTest::newRow("1 and 0") << true << "1" << "0" << 1 << 0 << numbered;
-    QTest::newRow("2 and 1") << true << "2" << "1" << 2 << 1 << QStringList(kTitles.size(), QStringLiteral(" "));
-    QTest::newRow("out of range") << true << "3" << "-1" << 0 << 0 << newNames(kTitles);
-    QTest::newRow("not numbers") << true << "two" << "" << 0 << 0 << newNames(kTitles);
-    QTest::newRow("beyond 16 bits") << true << "65538" << "99999999999" << 0 << 0 << newNames(kTitles);
+    QTest::newRow("nothing stored") << false << ""
+                                    << "" << 0 << 0 << QStringList{QStringLiteral("家.mp3")};
+    QTest::newRow("1 and 0") << true << "1"
+                             << "0" << 1 << 0 << numbered;
+    QTest::newRow("2 and 1") << true << "2"
+                             << "1" << 2 << 1 << QStringList(kTitles.size(), QStringLiteral(" "));
+    QTest::newRow("out of range") << true << "3"
+                                  << "-1" << 0 << 0 << newNames(kTitles);
+    QTest::newRow("not numbers") << true << "two"
+                                 << "" << 0 << 0 << newNames(kTitles);
+    QTest::newRow("beyond 16 bits") << true << "65538"
+                                    << "99999999999" << 0 << 0 << newNames(kTitles);
 }
 
 void Form1Test::startsFromTheStore()
@@ -186,8 +198,8 @@ void Form1Test::placesAndMenusAsDesigned()
         const char *name;
         QRect place;
     } controls[] = {
-        {"Label1", {8, 16, 65, 17}},        {"work_path", {72, 16, 377, 17}},   {"List1", {16, 48, 193, 200}},
-        {"Image1", {216, 128, 32, 32}},     {"List2", {256, 48, 193, 200}},     {"List1_full", {0, 184, 11, 18}},
+        {"Label1", {8, 16, 65, 17}},         {"work_path", {72, 16, 377, 17}}, {"List1", {16, 48, 193, 200}},
+        {"Image1", {216, 128, 32, 32}},      {"List2", {256, 48, 193, 200}},   {"List1_full", {0, 184, 11, 18}},
         {"Com_path_ref", {32, 272, 50, 53}}, {"Com_quit", {144, 272, 53, 53}}, {"Com_Preview", {280, 272, 50, 53}},
         {"Com_Change", {384, 272, 50, 53}},
     };
@@ -203,18 +215,19 @@ void Form1Test::placesAndMenusAsDesigned()
     QVERIFY(!(m_window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(m_window->windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(m_window->findChild<QLabel *>("Label1")->font().pointSizeF(), 10.5);
-    QCOMPARE(m_window->findChild<QToolButton *>("Com_Preview")->iconSize(), QSize(24, 23));
+    for (const char *name : {"Com_path_ref", "Com_quit", "Com_Preview", "Com_Change", "work_path"})
+        QCOMPARE(m_window->findChild<QWidget *>(name)->cursor().shape(), Qt::BitmapCursor);
     QCOMPARE(list("List1")->selectionMode(), QAbstractItemView::MultiSelection);
 
     // Each menu's items in order; "-" is a separator.
     const QList<QPair<QString, QStringList>> menus = {
-        {QStringLiteral("menu_file 文件"),
-         {"m_preview 预览", "m_change 改名", "a1 -", "menu_quit 退出", "a2 -"}},
+        {QStringLiteral("menu_file 文件"), {"m_preview 预览", "m_change 改名", "a1 -", "menu_quit 退出", "a2 -"}},
         {QStringLiteral("menu_seeting 设置"),
          {"m_setting_1 设置工作路径", "a3 -", "m_setting_2_0 不在歌名后加数字", "m_setting_2_1 采用原文件名后两位数字",
           "m_setting_2_2 电脑顺序编排后两位数字", "a4 -", "m_setting_3_0 转换选目录中所有的文件",
           "m_setting_3_1 转换目录中选定文件"}},
-        {QStringLiteral("menu_help 帮助"), {"menu_why 为什么会有这个软件", "menu_history 版本进程", "c -", "menu_about 关于"}},
+        {QStringLiteral("menu_help 帮助"),
+         {"menu_why 为什么会有这个软件", "menu_history 版本进程", "c -", "menu_about 关于"}},
     };
     const QList<QAction *> bar = m_window->menuBar()->actions();
     QCOMPARE(bar.size(), menus.size());
@@ -230,7 +243,8 @@ void Form1Test::placesAndMenusAsDesigned()
         }
         QCOMPARE(items, menus[m].second);
     }
-    QVERIFY(!action(QStringLiteral("a2"))->menu() && !m_window->findChild<QMenu *>("menu_file")->separatorsCollapsible());
+    QVERIFY(!action(QStringLiteral("a2"))->menu() &&
+            !m_window->findChild<QMenu *>("menu_file")->separatorsCollapsible());
 }
 
 void Form1Test::tabVisitsListsAndButtons()
@@ -244,7 +258,8 @@ void Form1Test::tabVisitsListsAndButtons()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited.append(QApplication::focusWidget()->objectName());
     }
-    const QStringList want = {"Com_path_ref", "List1", "List2", "Com_Preview", "Com_Change", "Com_quit", "Com_path_ref"};
+    const QStringList want = {"Com_path_ref", "List1",    "List2",       "Com_Preview",
+                              "Com_Change",   "Com_quit", "Com_path_ref"};
     QCOMPARE(visited, want);
 }
 
@@ -364,6 +379,7 @@ void Form1Test::renamesAfterConfirmation()
     QCOMPARE(boxes.shown[0].text, QStringLiteral("确实要进行文件改名？这是不可逆转的操作！"));
     QCOMPARE(boxes.shown[0].title, QStringLiteral("确认"));
     QVERIFY(boxes.shown[0].buttons == MessageButtons::OkCancel);
+    QVERIFY(boxes.shown[0].normalPointer);
     if (ok) {
         QCOMPARE(boxes.shown[1].text, summary);
         QCOMPARE(boxes.shown[1].title, QStringLiteral("完成"));
@@ -411,7 +427,27 @@ void Form1Test::onlyQuitStores()
     QCOMPARE(m_sandbox->stored(QStringLiteral("addnumber")), stores ? QStringLiteral("2") : QStringLiteral("0"));
     QCOMPARE(m_sandbox->stored(QStringLiteral("ConvertAll")), stores ? QStringLiteral("1") : QStringLiteral("0"));
     // The work folder is stored character for character, trailing "/" included.
-    QCOMPARE(m_sandbox->stored(QStringLiteral("lastpath")), QString::fromStdString(m_album->path()) + QStringLiteral("/"));
+    QCOMPARE(m_sandbox->stored(QStringLiteral("lastpath")),
+             QString::fromStdString(m_album->path()) + QStringLiteral("/"));
+}
+
+void Form1Test::helpWindowsOpenOnce()
+{
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto count = [this] {
+        return QList<qsizetype>{m_window->findChildren<kelvaro::ui::frmWhy *>().size(),
+                                m_window->findChildren<kelvaro::ui::frmHistory *>().size(),
+                                m_window->findChildren<kelvaro::ui::frmAbout *>().size()};
+    };
+    for (const char *item : {"menu_why", "menu_history", "menu_about"}) {
+        action(item)->trigger();
+        action(item)->trigger();
+    }
+    QCOMPARE(count(), (QList<qsizetype>{1, 1, 1}));
+    QVERIFY(m_window->findChild<kelvaro::ui::frmAbout *>()->isVisible());
+    QVERIFY(m_window->isEnabled());
 }
 
 QTEST_MAIN(Form1Test)

@@ -4,21 +4,24 @@
 #include "tests/support/mp3file.h"
 
 #include <QAbstractItemModelTester>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QListView>
 #include <QSettings>
 #include <QTest>
 
 namespace kelvaro::testing {
 
-
-Sandbox::Sandbox()
-    : m_oldHome(qgetenv("HOME"))
+Sandbox::Sandbox() : m_oldHome(qgetenv("HOME"))
 {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(m_settings.path()));
     qputenv("HOME", QByteArray::fromStdString(m_home.path()));
 }
 
-Sandbox::~Sandbox() { qputenv("HOME", m_oldHome); }
+Sandbox::~Sandbox()
+{
+    qputenv("HOME", m_oldHome);
+}
 
 void Sandbox::store(const QString &key, const QString &value) const
 {
@@ -65,12 +68,16 @@ BoxAnswerer::BoxAnswerer(bool ok)
 {
     m_previous = ui::setMessageBoxHandler(
         [this, ok](QWidget *, const QString &text, const QString &title, ui::MessageButtons buttons) {
-            shown.append({text, title, buttons});
+            const QCursor *pointer = QGuiApplication::overrideCursor();
+            shown.append({text, title, buttons, !pointer || pointer->shape() == Qt::ArrowCursor});
             return ok;
         });
 }
 
-BoxAnswerer::~BoxAnswerer() { ui::setMessageBoxHandler(m_previous); }
+BoxAnswerer::~BoxAnswerer()
+{
+    ui::setMessageBoxHandler(m_previous);
+}
 
 void testModels(QWidget *window, const QStringList &listNames)
 {

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 
@@ -50,6 +49,7 @@ struct ShownBox
     QString text;
     QString title;
     ui::MessageButtons buttons = ui::MessageButtons::Ok;
+    bool normalPointer = false; // the arrow pointer was showing, not the busy one
 };
 
 // Answers every message box with `ok` and records what was shown, while it lives.

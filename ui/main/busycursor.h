@@ -21,10 +21,7 @@ public:
 class BusyCursor : public OverrideCursor
 {
 public:
-    BusyCursor()
-        : OverrideCursor(Qt::WaitCursor)
-    {
-    }
+    BusyCursor() : OverrideCursor(Qt::WaitCursor) {}
 };
 
 } // namespace kelvaro::ui

@@ -18,7 +18,10 @@ bool isSameOrBelow(const QString &path, const QString &folder)
 
 } // namespace
 
-QString listedFolder(const QString &path) { return QDir::cleanPath(QDir(path).absolutePath()); }
+QString listedFolder(const QString &path)
+{
+    return QDir::cleanPath(QDir(path).absolutePath());
+}
 
 QList<DirRow> dirListRows(const QString &current, const QStringList &subfolders)
 {
@@ -36,7 +39,10 @@ QList<DirRow> dirListRows(const QString &current, const QStringList &subfolders)
     return rows;
 }
 
-int currentDirRow(const QString &current) { return int(current.split(kRoot, Qt::SkipEmptyParts).size()); }
+int currentDirRow(const QString &current)
+{
+    return int(current.split(kRoot, Qt::SkipEmptyParts).size());
+}
 
 QString driveOf(const QString &path, const QStringList &roots)
 {
@@ -51,10 +57,10 @@ QString driveOf(const QString &path, const QStringList &roots)
 bool isUserVolume(const QString &root, const QByteArray &fileSystemType)
 {
     static const QList<QByteArray> pseudo = {
-        "proc",    "sysfs",    "devtmpfs",  "devpts",      "cgroup",   "cgroup2",    "securityfs",
-        "pstore",  "bpf",      "debugfs",   "tracefs",     "mqueue",   "hugetlbfs",  "fusectl",
-        "configfs", "autofs",  "binfmt_misc", "efivarfs",  "nsfs",     "rpc_pipefs", "selinuxfs",
-        "squashfs", "ramfs",   "fuse.gvfsd-fuse", "fuse.portal"};
+        "proc",     "sysfs",  "devtmpfs",        "devpts",     "cgroup", "cgroup2",    "securityfs",
+        "pstore",   "bpf",    "debugfs",         "tracefs",    "mqueue", "hugetlbfs",  "fusectl",
+        "configfs", "autofs", "binfmt_misc",     "efivarfs",   "nsfs",   "rpc_pipefs", "selinuxfs",
+        "squashfs", "ramfs",  "fuse.gvfsd-fuse", "fuse.portal"};
     static const QStringList systemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
                                               QStringLiteral("/dev"),  QStringLiteral("/run"),
                                               QStringLiteral("/snap"), QStringLiteral("/var/lib")};

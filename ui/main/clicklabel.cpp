@@ -5,10 +5,7 @@
 
 namespace kelvaro::ui {
 
-ClickLabel::ClickLabel(QWidget *parent)
-    : QLabel(parent)
-{
-}
+ClickLabel::ClickLabel(QWidget *parent) : QLabel(parent) {}
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)
 {

@@ -15,13 +15,14 @@ constexpr int kIndentStep = 10;
 } // namespace
 
 DirListModel::DirListModel(QObject *parent)
-    : QAbstractListModel(parent)
-    , m_open(QPixmap(img_folder_open_xpm))
-    , m_closed(QPixmap(img_folder_closed_xpm))
+    : QAbstractListModel(parent), m_open(QPixmap(img_folder_open_xpm)), m_closed(QPixmap(img_folder_closed_xpm))
 {
 }
 
-int DirListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int DirListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant DirListModel::data(const QModelIndex &index, int role) const
 {
@@ -50,10 +51,7 @@ void DirListModel::setRows(QList<DirRow> rows)
     endResetModel();
 }
 
-DirListDelegate::DirListDelegate(QObject *parent)
-    : QStyledItemDelegate(parent)
-{
-}
+DirListDelegate::DirListDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
 
 void DirListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {

@@ -2,6 +2,14 @@
 #include "ui/main/form1.h"
 
 #include "engine/batch.h"
+#include "resources/app_icon.xpm"
+#include "resources/btn_preview.xpm"
+#include "resources/btn_quit.xpm"
+#include "resources/btn_refresh.xpm"
+#include "resources/btn_rename.xpm"
+#include "resources/cur_button.xpm"
+#include "resources/cur_path.xpm"
+#include "resources/img_note.xpm"
 #include "ui/common/look.h"
 #include "ui/info/frmabout.h"
 #include "ui/info/frmhistory.h"
@@ -16,19 +24,11 @@
 #include "ui/main/togglelistview.h"
 #include "ui/main/workpathdialog.h"
 
-#include "resources/app_icon.xpm"
-#include "resources/btn_preview.xpm"
-#include "resources/btn_quit.xpm"
-#include "resources/btn_refresh.xpm"
-#include "resources/btn_rename.xpm"
-#include "resources/cur_button.xpm"
-#include "resources/cur_path.xpm"
-#include "resources/img_note.xpm"
-
 #include <QDir>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
@@ -37,12 +37,13 @@ namespace kelvaro::ui {
 
 namespace {
 
+constexpr int kButtonPicture = 32;
+
 const QStringList kNumberingCaptions = {QStringLiteral("不在歌名后加数字"), QStringLiteral("采用原文件名后两位数字"),
                                         QStringLiteral("电脑顺序编排后两位数字")};
 const QStringList kScopeCaptions = {QStringLiteral("转换选目录中所有的文件"), QStringLiteral("转换目录中选定文件")};
 
-template <std::size_t N>
-int checkedIndex(const std::array<QAction *, N> &items)
+template <std::size_t N> int checkedIndex(const std::array<QAction *, N> &items)
 {
     for (std::size_t i = 0; i < N; ++i) {
         if (items[i]->isChecked())
@@ -51,11 +52,20 @@ int checkedIndex(const std::array<QAction *, N> &items)
     return 0;
 }
 
-template <std::size_t N>
-void checkOnly(const std::array<QAction *, N> &items, int index)
+template <std::size_t N> void checkOnly(const std::array<QAction *, N> &items, int index)
 {
     for (std::size_t i = 0; i < N; ++i)
         items[i]->setChecked(int(i) == index);
+}
+
+// A picture centred on a transparent square, so pictures of any size leave the captions on one line.
+QPixmap boxed(const QPixmap &picture, int side)
+{
+    QPixmap box(side, side);
+    box.fill(Qt::transparent);
+    QPainter painter(&box);
+    painter.drawPixmap((side - picture.width()) / 2, (side - picture.height()) / 2, picture);
+    return box;
 }
 
 QAction *addNamedSeparator(QMenu *menu, const QString &name)
@@ -105,7 +115,7 @@ void form1::createLabels(QWidget *client)
     work_path = new ClickLabel(client);
     work_path->setObjectName(QStringLiteral("work_path"));
     work_path->setGeometry(twipsRect(1080, 240, 5655, 255));
-    work_path->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    work_path->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
     work_path->setCursor(QCursor(QPixmap(cur_path_xpm), 0, 0));
@@ -155,8 +165,8 @@ void form1::createButtons(QWidget *client)
                                 QPixmap(btn_refresh_xpm), twipsRect(480, 4080, 750, 800));
     Com_quit = createButton(client, QStringLiteral("Com_quit"), QStringLiteral("退出"), QPixmap(btn_quit_xpm),
                             twipsRect(2160, 4080, 800, 800));
-    Com_Preview = createButton(client, QStringLiteral("Com_Preview"), QStringLiteral("预览"),
-                               QPixmap(btn_preview_xpm), twipsRect(4200, 4080, 750, 800));
+    Com_Preview = createButton(client, QStringLiteral("Com_Preview"), QStringLiteral("预览"), QPixmap(btn_preview_xpm),
+                               twipsRect(4200, 4080, 750, 800));
     Com_Change = createButton(client, QStringLiteral("Com_Change"), QStringLiteral("改名"), QPixmap(btn_rename_xpm),
                               twipsRect(5760, 4080, 750, 800));
     const QCursor pointer(QPixmap(cur_button_xpm), 5, 0);
@@ -168,14 +178,14 @@ void form1::createButtons(QWidget *client)
     connect(Com_Change, &QAbstractButton::clicked, this, &form1::renameFiles);
 }
 
-QToolButton *form1::createButton(QWidget *client, const QString &name, const QString &caption,
-                                 const QPixmap &picture, const QRect &place)
+QToolButton *form1::createButton(QWidget *client, const QString &name, const QString &caption, const QPixmap &picture,
+                                 const QRect &place)
 {
     auto *button = new QToolButton(client);
     button->setObjectName(name);
     button->setText(caption);
-    button->setIcon(QIcon(picture));
-    button->setIconSize(picture.size());
+    button->setIcon(QIcon(boxed(picture, kButtonPicture)));
+    button->setIconSize(QSize(kButtonPicture, kButtonPicture));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(place);
@@ -342,10 +352,19 @@ void form1::quit()
     close();
 }
 
-void form1::showWhy() { showOnce(m_why, this); }
+void form1::showWhy()
+{
+    showOnce(m_why, this);
+}
 
-void form1::showHistory() { showOnce(m_history, this); }
+void form1::showHistory()
+{
+    showOnce(m_history, this);
+}
 
-void form1::showAbout() { showOnce(m_about, this); }
+void form1::showAbout()
+{
+    showOnce(m_about, this);
+}
 
 } // namespace kelvaro::ui

@@ -8,16 +8,12 @@
 
 namespace kelvaro::ui {
 
-MessageDialogs::MessageDialogs(QWidget *parent)
-    : m_parent(parent)
-{
-}
+MessageDialogs::MessageDialogs(QWidget *parent) : m_parent(parent) {}
 
 bool MessageDialogs::confirm(const std::string &text, const std::string &title)
 {
     const OverrideCursor normal(Qt::ArrowCursor);
-    return showMessage(m_parent, QString::fromStdString(text), QString::fromStdString(title),
-                       MessageButtons::OkCancel);
+    return showMessage(m_parent, QString::fromStdString(text), QString::fromStdString(title), MessageButtons::OkCancel);
 }
 
 void MessageDialogs::inform(const std::string &text, const std::string &title)

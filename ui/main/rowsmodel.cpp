@@ -5,13 +5,14 @@
 
 namespace kelvaro::ui {
 
-RowsModel::RowsModel(const std::vector<std::string> &rows, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_rows(rows)
+RowsModel::RowsModel(const std::vector<std::string> &rows, QObject *parent) : QAbstractListModel(parent), m_rows(rows)
 {
 }
 
-int RowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int RowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
 QVariant RowsModel::data(const QModelIndex &index, int role) const
 {
@@ -21,12 +22,17 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
     return QString::fromStdString(engine::toValidUtf8(m_rows[std::size_t(index.row())]));
 }
 
-void RowsModel::beginRefresh() { beginResetModel(); }
+void RowsModel::beginRefresh()
+{
+    beginResetModel();
+}
 
-void RowsModel::endRefresh() { endResetModel(); }
+void RowsModel::endRefresh()
+{
+    endResetModel();
+}
 
-RowsRefresh::RowsRefresh(std::initializer_list<RowsModel *> models)
-    : m_models(models)
+RowsRefresh::RowsRefresh(std::initializer_list<RowsModel *> models) : m_models(models)
 {
     for (RowsModel *model : m_models)
         model->beginRefresh();

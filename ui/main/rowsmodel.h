@@ -3,7 +3,6 @@
 #define KELVARO_UI_MAIN_ROWSMODEL_H
 
 #include <QAbstractListModel>
-
 #include <string>
 #include <vector>
 

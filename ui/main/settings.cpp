@@ -2,7 +2,6 @@
 #include "ui/main/settings.h"
 
 #include <QSettings>
-
 #include <cstdint>
 
 namespace kelvaro::ui {
@@ -12,8 +11,14 @@ namespace {
 const QString kApplication = QStringLiteral("Kelvaro");
 const QString kSection = QStringLiteral("setting");
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -52,7 +57,10 @@ int storedMenuIndex(std::string_view text, int itemCount)
     return static_cast<int>(value);
 }
 
-QString menuIndexText(int index) { return QString::number(index); }
+QString menuIndexText(int index)
+{
+    return QString::number(index);
+}
 
 QString SettingsStore::read(const QString &key, const QString &defaultValue)
 {

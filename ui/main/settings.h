@@ -3,7 +3,6 @@
 #define KELVARO_UI_MAIN_SETTINGS_H
 
 #include <QString>
-
 #include <string_view>
 
 namespace kelvaro::ui {

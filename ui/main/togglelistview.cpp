@@ -6,8 +6,7 @@
 
 namespace kelvaro::ui {
 
-ToggleListView::ToggleListView(QWidget *parent)
-    : QListView(parent)
+ToggleListView::ToggleListView(QWidget *parent) : QListView(parent)
 {
     setSelectionMode(QAbstractItemView::MultiSelection);
 }

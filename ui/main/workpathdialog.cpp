@@ -50,8 +50,7 @@ QStringList userVolumeRoots()
 } // namespace
 
 WorkPathDialog::WorkPathDialog(const QString &pathIn, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , PathIn(pathIn)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), PathIn(pathIn)
 {
     setObjectName(QStringLiteral("选择路径"));
     createControls();
@@ -98,8 +97,11 @@ void WorkPathDialog::createControls()
     Command2 = new QPushButton(QStringLiteral("取 消"), area);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(twipsRect(2520, 3120, 1095, 375));
-    for (QPushButton *button : {Command1, Command2})
+    // No default button: Enter presses only the button that has the focus (see eventFilter).
+    for (QPushButton *button : {Command1, Command2}) {
         button->setFont(songFont(12));
+        button->setAutoDefault(false);
+    }
 
     setTabOrder(Command2, Command1);
     setTabOrder(Command1, Drive1);
@@ -197,8 +199,8 @@ void WorkPathDialog::cancel()
     reject();
 }
 
-// Key preview: Esc cancels whichever control has the focus; Enter in the directory list opens the
-// highlighted folder.
+// Key preview: Esc cancels whichever control has the focus; Enter presses the button that has the focus
+// and opens the folder highlighted in the directory list.
 bool WorkPathDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -208,9 +210,15 @@ bool WorkPathDialog::eventFilter(QObject *watched, QEvent *event)
         cancel();
         return true;
     }
-    if (watched == Dir1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        openRow(Dir1->currentIndex());
-        return true;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (watched == Dir1) {
+            openRow(Dir1->currentIndex());
+            return true;
+        }
+        if (auto *button = qobject_cast<QPushButton *>(watched)) {
+            button->click();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
