@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -86,6 +87,7 @@ private slots:
     void onlyQuitStores_data();
     void onlyQuitStores();
     void helpWindowsOpenOnce();
+    void unusableStoreNeverStopsTheTool();
 
 private:
     void openWindow();
@@ -448,6 +450,20 @@ void Form1Test::helpWindowsOpenOnce()
     QCOMPARE(count(), (QList<qsizetype>{1, 1, 1}));
     QVERIFY(m_window->findChild<kelvaro::ui::frmAbout *>()->isVisible());
     QVERIFY(m_window->isEnabled());
+}
+
+void Form1Test::unusableStoreNeverStopsTheTool()
+{
+    // A store below a plain file can be neither read nor written, even by root.
+    const std::string blocker = m_album->file("01.mp3");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(blocker + "/config"));
+    openWindow();
+    QCOMPARE(m_window->findChild<QLabel *>("work_path")->text(), m_sandbox->home());
+    QCOMPARE(checkedOf(QStringLiteral("m_setting_2"), 3), 0);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    action(QStringLiteral("menu_quit"))->trigger();
+    QVERIFY(!m_window->isVisible());
 }
 
 QTEST_MAIN(Form1Test)
