@@ -81,7 +81,7 @@ void FrmAboutTest::showsNameVersionAndAddress_data()
     QTest::newRow("lblDescription") << "lblDescription"
                                     << "   如果你觉得这个程序有用，或要报告Bug，请给我发个mail:";
     QTest::newRow("Command1") << "Command1"
-                              << "kelvaro-author@example.org";
+                              << "kelvaro@example.org";
     QTest::newRow("cmdOK") << "cmdOK"
                            << "确定";
     QTest::newRow("cmdSysInfo") << "cmdSysInfo"
@@ -158,7 +158,7 @@ void FrmAboutTest::mailAndWebsiteGoToTheDesktopAndTheBoxStaysOpen()
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
     QTest::mouseClick(control("Command1"), Qt::LeftButton);
     QTest::mouseClick(control("Image1"), Qt::LeftButton);
-    const QList<QUrl> expected = {QUrl("mailto:kelvaro-author@example.org"), QUrl("mailto:kelvaro-author@example.org"),
+    const QList<QUrl> expected = {QUrl("mailto:kelvaro@example.org"), QUrl("mailto:kelvaro@example.org"),
                                   QUrl("https://kelvaro.example.org/")};
     QCOMPARE(m_opened, expected);
     QVERIFY(m_about->isVisible());
