@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "bench/fixture.h"
 
+#include "tests/support/mp3file.h"
+
 #include <array>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <iconv.h>
 #include <stdexcept>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
 
 namespace kelvaro::bench {
+
+using testing::gbk;
 
 namespace {
 
@@ -25,25 +28,6 @@ constexpr std::array<std::string_view, 16> kWords = {
 };
 // Fifteen double-byte characters: a title that fills the whole field.
 constexpr std::string_view kFullTitle = "我的歌声里有你的名字和我的梦想";
-
-std::string gbk(std::string_view utf8)
-{
-    iconv_t cd = iconv_open("CP936", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no CP936 converter");
-    std::string in(utf8);
-    std::string out(in.size() * 2 + 4, '\0');
-    char *inPtr = in.data();
-    char *outPtr = out.data();
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = out.size();
-    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1))
-        throw std::runtime_error("text has no CP936 form");
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 std::string field(std::string_view bytes, std::size_t size, char pad)
 {
