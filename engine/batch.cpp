@@ -12,8 +12,14 @@ namespace {
 
 constexpr std::string_view kExtension = ".mp3";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 std::string_view nextRun(std::string_view s, std::size_t &pos)
 {
@@ -83,7 +89,10 @@ std::string add_full_path(std::string_view x)
     return result;
 }
 
-bool file_exist(FileSystem &fs, const std::string &filename) { return fs.fileSize(filename).has_value(); }
+bool file_exist(FileSystem &fs, const std::string &filename)
+{
+    return fs.fileSize(filename).has_value();
+}
 
 bool isMp3Name(std::string_view name)
 {

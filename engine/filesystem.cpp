@@ -41,7 +41,9 @@ bool isRegularEntry(int dirFd, const dirent *entry)
         return true;
     if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -72,7 +74,9 @@ bool PosixFileSystem::listFolder(const std::string &folder, std::vector<FolderEn
 
 std::optional<std::int64_t> PosixFileSystem::fileSize(const std::string &path)
 {
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
@@ -86,7 +90,9 @@ bool PosixFileSystem::open(const std::string &path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st
+    {
+    };
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return false;

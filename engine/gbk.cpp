@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/gbk.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <iconv.h>
 #include <vector>
 
 namespace kelvaro::engine {

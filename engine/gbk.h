@@ -9,7 +9,10 @@
 namespace kelvaro::engine {
 
 // A byte 0x81..0xFE starts a double-byte character together with the byte after it.
-constexpr bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool isLeadByte(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
 
 struct GbkSpan
 {

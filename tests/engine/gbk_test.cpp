@@ -15,11 +15,15 @@ TEST(Gbk, CharactersFollowTheLeadByteRule)
         std::size_t wantChars;
     } cases[] = {
         {"abc", 2, 2, 2},
-        {"\xB8\xE8\xC7\xFA" "a", 2, 4, 2},
+        {"\xB8\xE8\xC7\xFA"
+         "a",
+         2, 4, 2},
         {std::string("\x00\x00\x41", 3), 3, 3, 3}, // NUL is a character of its own
-        {"\x80\xFF" "a", 3, 3, 3},                  // 0x80 and 0xFF lead nothing
-        {"\x81\x20x", 1, 2, 1},                     // any byte after a lead byte belongs to it
-        {"a\xB8", 5, 2, 2},                         // a lead byte that ends the data is one character
+        {"\x80\xFF"
+         "a",
+         3, 3, 3},              // 0x80 and 0xFF lead nothing
+        {"\x81\x20x", 1, 2, 1}, // any byte after a lead byte belongs to it
+        {"a\xB8", 5, 2, 2},     // a lead byte that ends the data is one character
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -39,7 +43,10 @@ TEST(Gbk, DecodesAndNeverFails)
         {"Song 1", "Song 1"},
         {"\xB8\xE8\xC7\xFA", "歌曲"},
         {"\x80", "€"},
-        {"a\x81\x20" "b", "a\uFFFD" "b"}, // undefined pair: one replacement, the space goes with it
+        {"a\x81\x20"
+         "b",
+         "a\uFFFD"
+         "b"}, // undefined pair: one replacement, the space goes with it
         {"\xFF", "\uFFFD"},
         {"\xB8\xE8\xC7", "歌\uFFFD"},
         {"", ""},

@@ -5,9 +5,8 @@
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace kelvaro::engine;
 using namespace kelvaro::testing;
@@ -102,12 +101,12 @@ TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
 {
     const std::string twin = tagged("Twin");
     dir.write("01.mp3", twin);
-    dir.write("02.mp3", twin);                 // same title: its target exists once 01 has moved
+    dir.write("02.mp3", twin); // same title: its target exists once 01 has moved
     dir.write("03.mp3", tagged("Same"));
-    dir.write("Same.mp3", tagged("Same"));     // already carries its name
-    dir.write("04.mp3", tagged("05"));         // target is the present name of a later row
+    dir.write("Same.mp3", tagged("Same")); // already carries its name
+    dir.write("04.mp3", tagged("05"));     // target is the present name of a later row
     dir.write("05.mp3", tagged("Five"));
-    dir.write("06.mp3", tagged("   ", ' '));   // spaces only: named ".mp3"
+    dir.write("06.mp3", tagged("   ", ' ')); // spaces only: named ".mp3"
     dir.write("07.mp3", tagged("   ", ' '));
     dir.write("08.mp3", mp3WithoutTag(400));
     dir.write("09.mp3", tagged("a/b"));
@@ -121,8 +120,8 @@ TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
     // Twin, 03 (Same exists), 05 → Five, 06 → .mp3; 04 stays because 05.mp3 still existed when its turn came.
     EXPECT_EQ(outcome.renamed, 3);
     EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共10个文件，成功转换了3文件"});
-    const std::vector<std::string> want = {".mp3",   "02.mp3", "03.mp3",  "04.mp3",   "07.mp3",  "08.mp3",
-                                           "09.mp3", "Five.mp3", "Same.mp3", "Twin.mp3"};
+    const std::vector<std::string> want = {".mp3",   "02.mp3", "03.mp3",   "04.mp3",   "07.mp3",
+                                           "08.mp3", "09.mp3", "Five.mp3", "Same.mp3", "Twin.mp3"};
     EXPECT_EQ(names(), want);
     EXPECT_EQ(readFile(dir.file("Twin.mp3")), twin);
     EXPECT_EQ(session.table.List1.size(), want.size()) << "the table shows the folder as it now stands";

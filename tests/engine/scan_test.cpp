@@ -4,10 +4,9 @@
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace kelvaro::engine;
 using namespace kelvaro::testing;
@@ -26,8 +25,8 @@ Session sessionOn(const std::string &folder)
 TEST(Scan, ListsMp3NamesOnlyAndNeverFolders)
 {
     TempDir dir;
-    for (const char *name : {"a.mp3", "b.Mp3", "c.mP3", "d.MP3", "xmp3", "mp3", ".mp3", "mp", "song.mp3.bak",
-                             "song.mp4", "notes.txt"})
+    for (const char *name :
+         {"a.mp3", "b.Mp3", "c.mP3", "d.MP3", "xmp3", "mp3", ".mp3", "mp", "song.mp3.bak", "song.mp4", "notes.txt"})
         dir.write(name, "x");
     std::filesystem::create_directory(dir.file("disc1.mp3"));
     dir.write("disc1.mp3/inner.mp3", "x");
@@ -83,8 +82,8 @@ TEST(Scan, TrailingSlashIsAcceptedAndSelectionIsCleared)
 
 TEST(NaturalOrder, SortsNumbersByValue)
 {
-    std::vector<std::string> names = {"10.mp3", "9.mp3", "b.mp3", "01.mp3", "1.mp3", "A10.mp3", "a2.mp3",
-                                      "歌.mp3", "B.mp3",  "2.mp3", "100.mp3", "a.mp3"};
+    std::vector<std::string> names = {"10.mp3", "9.mp3",  "b.mp3", "01.mp3", "1.mp3",   "A10.mp3",
+                                      "a2.mp3", "歌.mp3", "B.mp3", "2.mp3",  "100.mp3", "a.mp3"};
     std::sort(names.begin(), names.end(), [](const auto &a, const auto &b) { return naturalLess(a, b); });
     // Runs compare whole: "a" is a prefix of "a.mp", so a2.mp3 comes before a.mp3.
     const std::vector<std::string> want = {"1.mp3",  "01.mp3",  "2.mp3", "9.mp3", "10.mp3", "100.mp3",

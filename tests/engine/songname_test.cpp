@@ -5,10 +5,8 @@
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
-
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 using namespace kelvaro::engine;
@@ -16,7 +14,7 @@ using namespace kelvaro::testing;
 
 namespace {
 
-const std::string kGe = gbk("歌");   // one double-byte character
+const std::string kGe = gbk("歌"); // one double-byte character
 const std::string kQu = gbk("曲");
 
 std::string songOf(const std::string &bytes, Numbering mode = Numbering::None, std::int64_t serials = 0)
@@ -89,7 +87,8 @@ TEST(SongName, MarkerSearchWindow)
         {"marker just before the window", "TAG" + std::string(201, '\0'), ""},
         {"no marker", mp3WithoutTag(1000), ""},
         {"lower-case marker", mp3WithoutTag(500) + "tag" + title + std::string(95, 'x'), ""},
-        {"earlier marker in the audio wins", mp3WithoutTag(500) + "TAGEarly" + std::string(40, '\0') + mp3WithTag(title, 0), "Early"},
+        {"earlier marker in the audio wins",
+         mp3WithoutTag(500) + "TAGEarly" + std::string(40, '\0') + mp3WithTag(title, 0), "Early"},
         {"marker as the last three bytes", mp3WithoutTag(500) + "TAG", ""},
         {"title cut short by the end of the file", mp3WithoutTag(500) + "TAGab", "ab"},
     };
@@ -173,12 +172,9 @@ TEST(SongName, CutRightSpace)
         std::string in;
         std::string want;
     } cases[] = {
-        {"abc \t\r\n", "abc"},
-        {std::string("abc\0\0", 5), "abc"},
-        {"歌 ", "歌"},
-        {"abc. ", "abc."},
-        {"   ", ""},
-        {"", ""},
+        {"abc \t\r\n", "abc"}, {std::string("abc\0\0", 5), "abc"},
+        {"歌 ", "歌"},         {"abc. ", "abc."},
+        {"   ", ""},           {"", ""},
         {" a", " a"},
     };
     for (const Case &c : cases) {

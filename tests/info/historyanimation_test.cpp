@@ -2,7 +2,6 @@
 #include "ui/info/historyanimation.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

@@ -2,7 +2,6 @@
 #include "memoryregistry.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -2,10 +2,8 @@
 #include "memoryregistry.h"
 #include "ui/info/sysinfo.h"
 
-#include <gtest/gtest.h>
-
 #include <QSet>
-
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

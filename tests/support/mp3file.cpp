@@ -2,7 +2,6 @@
 #include "tests/support/mp3file.h"
 
 #include <iconv.h>
-
 #include <stdexcept>
 
 namespace kelvaro::testing {

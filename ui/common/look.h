@@ -12,7 +12,10 @@ inline const QString kAppTitle = QStringLiteral("Kelvaro");
 
 // Layouts are given in twips; 15 twips make one device-independent pixel at 96 DPI, so the windows
 // keep their proportions under any scaling.
-constexpr int twips(int t) { return (t * 2 + (t >= 0 ? 15 : -15)) / 30; }
+constexpr int twips(int t)
+{
+    return (t * 2 + (t >= 0 ? 15 : -15)) / 30;
+}
 QRect twipsRect(int left, int top, int width, int height);
 
 // "宋体" first, then the Song/Ming font installed with the tool, then the system's CJK fonts.

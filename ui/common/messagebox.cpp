@@ -5,7 +5,6 @@
 
 #include <QMessageBox>
 #include <QPushButton>
-
 #include <utility>
 
 namespace kelvaro::ui {

@@ -3,7 +3,6 @@
 #define KELVARO_UI_COMMON_MESSAGEBOX_H
 
 #include <QString>
-
 #include <functional>
 
 class QWidget;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/info/frmabout.h"
 
+#include "resources/about_banner.xpm"
+#include "resources/about_icon.xpm"
+#include "resources/hand_pointer.xpm"
 #include "ui/common/look.h"
 #include "ui/info/contact.h"
 #include "ui/info/desktop.h"
@@ -12,13 +15,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>
-
 #include <algorithm>
 #include <functional>
-
-#include "resources/about_banner.xpm"
-#include "resources/about_icon.xpm"
-#include "resources/hand_pointer.xpm"
 
 #if __has_include("resources/app_icon.xpm")
 #include "resources/app_icon.xpm"

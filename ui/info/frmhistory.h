@@ -5,7 +5,6 @@
 #include "ui/info/historyanimation.h"
 
 #include <QFrame>
-
 #include <array>
 
 class QLabel;

@@ -10,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
-
 #include <optional>
 #include <string>
 
