@@ -4,6 +4,7 @@
 #include "ui/info/infotexts.h"
 #include "ui/info/showonce.h"
 
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -21,6 +22,7 @@ private slots:
     void opensOnceAndAnewAfterClosing();
     void keyClosesOnlyWhenItTypesACharacter_data();
     void keyClosesOnlyWhenItTypesACharacter();
+    void textFromAnInputMethodCloses();
     void clickClosesOnTheTextAndFrameOnly_data();
     void clickClosesOnTheTextAndFrameOnly();
 
@@ -121,6 +123,22 @@ void FrmWhyTest::keyClosesOnlyWhenItTypesACharacter()
     QCOMPARE(isOpen(), !closes);
     if (!closes)
         QCOMPARE(m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), before);
+}
+
+void FrmWhyTest::textFromAnInputMethodCloses()
+{
+    // A right click gives the text the focus, and there an input method types through commits.
+    auto *text1 = m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    text1->setFocus();
+    const QString before = text1->toPlainText();
+    QInputMethodEvent preedit(QStringLiteral("ni"), {});
+    QApplication::sendEvent(text1, &preedit);
+    QVERIFY(isOpen());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("你"));
+    QApplication::sendEvent(text1, &commit);
+    QVERIFY(!isOpen());
+    QCOMPARE(text1->toPlainText(), before);
 }
 
 void FrmWhyTest::clickClosesOnTheTextAndFrameOnly_data()

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -12,6 +13,19 @@ namespace kelvaro::ui {
 
 namespace {
 
+// An input method, the usual way to type Chinese, hands its characters over as a commit, not as key presses.
+bool typesCharacter(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return !static_cast<const QKeyEvent *>(event)->text().isEmpty();
+    case QEvent::InputMethod:
+        return !static_cast<const QInputMethodEvent *>(event)->commitString().isEmpty();
+    default:
+        return false;
+    }
+}
+
 class KeyCloser final : public QObject
 {
 public:
@@ -20,7 +34,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress && !static_cast<QKeyEvent *>(event)->text().isEmpty()) {
+        if (typesCharacter(event)) {
             m_window->close();
             return true;
         }
