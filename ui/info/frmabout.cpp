@@ -3,6 +3,7 @@
 
 #include "resources/about_banner.xpm"
 #include "resources/about_icon.xpm"
+#include "resources/app_icon.xpm"
 #include "resources/hand_pointer.xpm"
 #include "ui/common/look.h"
 #include "ui/info/contact.h"
@@ -18,26 +19,12 @@
 #include <algorithm>
 #include <functional>
 
-#if __has_include("resources/app_icon.xpm")
-#include "resources/app_icon.xpm"
-#define KELVARO_HAS_APP_ICON 1
-#endif
-
 namespace kelvaro::ui {
 
 namespace {
 
 // The fingertip of the pointing hand.
 constexpr QPoint kHandHotSpot(5, 0);
-
-QPixmap applicationIcon()
-{
-#ifdef KELVARO_HAS_APP_ICON
-    return QPixmap(app_icon_xpm);
-#else
-    return QPixmap(about_icon_xpm);
-#endif
-}
 
 QCursor handCursor()
 {
@@ -97,7 +84,8 @@ void frmAbout::createHeader()
 {
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
-    picIcon->setPixmap(applicationIcon());
+    // The main window's own icon.
+    picIcon->setPixmap(QPixmap(app_icon_xpm));
     picIcon->move(twips(240), twips(240));
     picIcon->resize(picIcon->sizeHint());
 
