@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,7 @@ private slots:
     void closes();
     void mainWindowTakesTheChoice_data();
     void mainWindowTakesTheChoice();
+    void markupLikeNamesShowAsNamed();
 
 private:
     QString folder(const char *name) const { return QString::fromStdString(m_root->file(name)); }
@@ -281,6 +283,24 @@ void ChooserTest::mainWindowTakesTheChoice()
     QCOMPARE(List1->model()->rowCount(), rows);
     QVERIFY(List1->selectionModel()->selectedRows().isEmpty());
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")));
+}
+
+void ChooserTest::markupLikeNamesShowAsNamed()
+{
+    std::filesystem::create_directory(m_root->file("<b>live"));
+    const QString named = folder("<b>live");
+    const auto shown = [](const QString &toolTip) { return QTextDocumentFragment::fromHtml(toolTip).toPlainText(); };
+
+    m_sandbox->store(QStringLiteral("lastpath"), named);
+    kelvaro::ui::form1 window;
+    QCOMPARE(window.findChild<QLabel *>("work_path")->textFormat(), Qt::PlainText);
+
+    WorkPathDialog dialog(folder("<b>live"));
+    auto *label = dialog.findChild<QLabel *>("Label1");
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    QCOMPARE(shown(label->toolTip()), named);
+    auto *dir = dialog.findChild<QListView *>("Dir1");
+    QCOMPARE(shown(dir->currentIndex().data(Qt::ToolTipRole).toString()), named);
 }
 
 QTEST_MAIN(ChooserTest)

@@ -2,6 +2,7 @@
 #include "ui/main/chooserrules.h"
 
 #include <QDir>
+#include <QTextDocument>
 
 namespace kelvaro::ui {
 
@@ -42,6 +43,11 @@ QList<DirRow> dirListRows(const QString &current, const QStringList &subfolders)
 int currentDirRow(const QString &current)
 {
     return int(current.split(kRoot, Qt::SkipEmptyParts).size());
+}
+
+QString plainToolTip(const QString &path)
+{
+    return Qt::convertFromPlainText(path, Qt::WhiteSpaceNoWrap);
 }
 
 QString driveOf(const QString &path, const QStringList &roots)

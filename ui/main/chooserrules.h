@@ -30,6 +30,9 @@ QList<DirRow> dirListRows(const QString &current, const QStringList &subfolders)
 // The row of `current` itself among dirListRows(current, ...): one per folder above it.
 int currentDirRow(const QString &current);
 
+// A tool tip that shows `path` as named, even when it looks like markup.
+QString plainToolTip(const QString &path);
+
 // The drive of `path`: the longest of `roots` that is `path` or a folder above it; empty when none is.
 QString driveOf(const QString &path, const QStringList &roots);
 

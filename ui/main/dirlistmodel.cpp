@@ -33,6 +33,7 @@ QVariant DirListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return row.name;
     case Qt::ToolTipRole:
+        return plainToolTip(row.path);
     case PathRole:
         return row.path;
     case Qt::DecorationRole:

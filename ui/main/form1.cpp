@@ -115,6 +115,8 @@ void form1::createLabels(QWidget *client)
     work_path = new ClickLabel(client);
     work_path->setObjectName(QStringLiteral("work_path"));
     work_path->setGeometry(twipsRect(1080, 240, 5655, 255));
+    // A folder may be named like markup ("<b>live"); it is shown as named.
+    work_path->setTextFormat(Qt::PlainText);
     work_path->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);

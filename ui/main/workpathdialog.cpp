@@ -73,6 +73,7 @@ void WorkPathDialog::createControls()
     Label1 = new QLabel(area);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(120, 120, 3735, 255));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(songFont(10.5));
     QPalette darkBlue = Label1->palette();
     darkBlue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
@@ -177,7 +178,7 @@ void WorkPathDialog::changeDrive(int index)
 void WorkPathDialog::changeFolder()
 {
     Label1->setText(m_dirPath);
-    Label1->setToolTip(m_dirPath);
+    Label1->setToolTip(plainToolTip(m_dirPath));
     Label1->repaint();
 }
 
