@@ -21,6 +21,7 @@ namespace {
 
 using kelvaro::bench::mp3Folder;
 using kelvaro::bench::warm;
+using kelvaro::bench::warmSession;
 namespace engine = kelvaro::engine;
 
 constexpr off_t kWindow = 201;
@@ -67,11 +68,8 @@ void Floor(benchmark::State &state)
 
 void ScanPreview(benchmark::State &state)
 {
-    const std::string folder = mp3Folder(static_cast<std::size_t>(state.range(0)));
-    warm(folder);
+    engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::Session session;
-    session.workPath = folder;
     for (auto _ : state) {
         engine::scan(session, fs);
         benchmark::DoNotOptimize(session.table.List2.data());
@@ -84,11 +82,8 @@ void ScanPreview(benchmark::State &state)
 // The preview alone, on a table scanned beforehand: shows how the time splits between the two.
 void PreviewOnly(benchmark::State &state)
 {
-    const std::string folder = mp3Folder(static_cast<std::size_t>(state.range(0)));
-    warm(folder);
+    engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::Session session;
-    session.workPath = folder;
     engine::scan(session, fs);
     for (auto _ : state) {
         engine::preview(session, fs);
@@ -124,11 +119,8 @@ struct Stamp
 // the time spent waiting for a core on a shared machine.
 void Paired(benchmark::State &state)
 {
-    const std::string folder = mp3Folder(static_cast<std::size_t>(state.range(0)));
-    warm(folder);
+    engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::Session session;
-    session.workPath = folder;
     Stamp floorTime;
     Stamp engineTime;
     bool floorFirst = true;
@@ -136,7 +128,7 @@ void Paired(benchmark::State &state)
         for (int pass = 0; pass < 2; ++pass) {
             const Stamp start = Stamp::now();
             if ((pass == 0) == floorFirst) {
-                benchmark::DoNotOptimize(floorPass(folder));
+                benchmark::DoNotOptimize(floorPass(session.workPath));
                 floorTime += Stamp::now() - start;
             } else {
                 engine::scan(session, fs);

@@ -136,4 +136,12 @@ void warm(const std::string &folder)
     }
 }
 
+engine::Session warmSession(std::size_t count)
+{
+    engine::Session session;
+    session.workPath = mp3Folder(count);
+    warm(session.workPath);
+    return session;
+}
+
 } // namespace kelvaro::bench

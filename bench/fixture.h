@@ -2,6 +2,8 @@
 #ifndef KELVARO_BENCH_FIXTURE_H
 #define KELVARO_BENCH_FIXTURE_H
 
+#include "engine/session.h"
+
 #include <cstddef>
 #include <string>
 
@@ -18,6 +20,9 @@ std::string mp3Folder(std::size_t count);
 // Reads every file of `folder` once, so that timing starts from a warm page cache. Call it just before
 // the timed loop: the cache cools within minutes. Throws std::runtime_error when the folder cannot be read.
 void warm(const std::string &folder);
+
+// A session on the warmed folder of `count` generated files (mp3Folder, then warm), not yet scanned.
+engine::Session warmSession(std::size_t count);
 
 } // namespace kelvaro::bench
 

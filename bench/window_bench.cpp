@@ -22,6 +22,7 @@ namespace {
 
 using kelvaro::bench::mp3Folder;
 using kelvaro::bench::warm;
+using kelvaro::bench::warmSession;
 namespace engine = kelvaro::engine;
 using Clock = std::chrono::steady_clock;
 
@@ -52,11 +53,8 @@ int previewRows(const kelvaro::ui::form1 &window)
 
 void EnginePreview(benchmark::State &state)
 {
-    const std::string folder = mp3Folder(std::size_t(state.range(0)));
-    warm(folder);
+    engine::Session session = warmSession(std::size_t(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::Session session;
-    session.workPath = folder;
     engine::scan(session, fs);
     for (auto _ : state) {
         engine::preview(session, fs);
@@ -81,12 +79,9 @@ void WindowPreview(benchmark::State &state)
 // drifting clock weighs on both alike: the ratio counter is the figure to judge the window by.
 void paired(benchmark::State &state, const char *button, void (*enginePass)(engine::Session &, engine::FileSystem &))
 {
-    const std::string folder = mp3Folder(std::size_t(state.range(0)));
-    warm(folder);
-    const auto window = windowOn(folder);
+    engine::Session session = warmSession(std::size_t(state.range(0)));
+    const auto window = windowOn(session.workPath);
     engine::PosixFileSystem fs;
-    engine::Session session;
-    session.workPath = folder;
     engine::scan(session, fs);
     Clock::duration engineTime{};
     Clock::duration windowTime{};
