@@ -191,4 +191,20 @@ std::string toValidUtf8(std::string_view text)
     return out;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t len = utf8CharLength(text, i);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string displayName(std::string_view bytes)
+{
+    return isValidUtf8(bytes) ? std::string(bytes) : decodeGbk(bytes);
+}
+
 } // namespace kelvaro::engine

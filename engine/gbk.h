@@ -35,6 +35,12 @@ std::size_t utf8CharLength(std::string_view text, std::size_t i);
 // Replaces every byte sequence that is not valid UTF-8 by U+FFFD, so that any file name can be shown.
 std::string toValidUtf8(std::string_view text);
 
+bool isValidUtf8(std::string_view text);
+
+// How a file or folder name is shown everywhere: as it is when it is valid UTF-8, otherwise decoded as
+// code page 936 (names from Chinese Windows machines), where only what fits neither becomes U+FFFD.
+std::string displayName(std::string_view bytes);
+
 } // namespace kelvaro::engine
 
 #endif

@@ -7,7 +7,9 @@ packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-    fonts-arphic-uming
+    qt6-svg-dev fonts-noto-cjk fonts-arphic-uming
+    clang libclang-rt-14-dev
+    desktop-file-utils appstream lintian groff-base dpkg-dev file
 )
 
 missing=()

@@ -64,3 +64,22 @@ TEST(Gbk, InvalidUtf8BecomesReplacementCharacters)
     EXPECT_EQ(toValidUtf8("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD"); // an encoded surrogate is not text
     EXPECT_EQ(toValidUtf8("\xC0\xAF"), "\uFFFD\uFFFD");           // nor is an overlong "/"
 }
+
+TEST(Gbk, NamesShowAsUtf8ElseAsGbk)
+{
+    struct Case
+    {
+        const char *bytes;
+        const char *shown;
+    } cases[] = {
+        {"歌曲.mp3", "歌曲.mp3"},                     // UTF-8 stays as it is
+        {"\xB8\xE8\xC7\xFA.mp3", "歌曲.mp3"},         // GBK bytes are decoded
+        {"\xB8\xE8\xC7.mp3", "歌\uFFFDmp3"},          // a lead byte takes the "." with it: not a character
+        {"01 \xB8\xE8\xC7\xFA\xFF", "01 歌曲\uFFFD"}, // 0xFF fits neither
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(displayName(c.bytes), c.shown);
+    }
+}
