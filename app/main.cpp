@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#include "resources/app_icon.xpm"
 #include "ui/common/look.h"
+#include "ui/common/pictures.h"
 #include "ui/main/form1.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(kelvaro::ui::kAppTitle);
     QApplication::setOrganizationName(kelvaro::ui::kAppTitle);
-    QApplication::setWindowIcon(QIcon(QPixmap(app_icon_xpm)));
+    QApplication::setWindowIcon(kelvaro::ui::appIcon());
 
     // Qt's own texts (context menus, standard buttons) in Chinese like the rest of the tool.
     QTranslator qtTexts;

@@ -113,8 +113,8 @@ void FrmAboutTest::isAFixedOwnedBoxWithPictures()
 
     QCOMPARE(control<QLabel>("picIcon")->pixmap().size(), QSize(32, 32));
     QCOMPARE(control<QLabel>("picIcon")->geometry(), QRect(twips(240), twips(240), 32, 32));
-    QCOMPARE(control<QLabel>("Image1")->pixmap().size(), QSize(179, 72));
-    QVERIFY(control<QLabel>("Image1")->hasScaledContents());
+    // Drawn at the box's own shape, so it is never stretched unevenly.
+    QCOMPARE(control<QLabel>("Image1")->pixmap().deviceIndependentSize().toSize(), control("Image1")->size());
     QCOMPARE(control("Image1")->geometry(), twipsRect(3240, 0, 2445, 1200));
     for (const char *name : {"Command1", "Image1"}) {
         const QCursor cursor = control(name)->cursor();

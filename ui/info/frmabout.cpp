@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/info/frmabout.h"
 
-#include "resources/about_banner.xpm"
-#include "resources/about_icon.xpm"
-#include "resources/app_icon.xpm"
-#include "resources/hand_pointer.xpm"
 #include "ui/common/look.h"
+#include "ui/common/pictures.h"
 #include "ui/info/contact.h"
 #include "ui/info/desktop.h"
 #include "ui/info/sysinfo.h"
@@ -22,14 +19,6 @@
 namespace kelvaro::ui {
 
 namespace {
-
-// The fingertip of the pointing hand.
-constexpr QPoint kHandHotSpot(5, 0);
-
-QCursor handCursor()
-{
-    return QCursor(QPixmap(hand_pointer_xpm), kHandHotSpot.x(), kHandHotSpot.y());
-}
 
 QLabel *makeLabel(const QString &text, qreal pointSize, const QRect &place, QWidget *parent)
 {
@@ -68,7 +57,7 @@ frmAbout::frmAbout(QWidget *parent)
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("关于 ") + kAppTitle);
-    setWindowIcon(QPixmap(about_icon_xpm));
+    setWindowIcon(aboutWindowIcon());
     setFont(songFont(9));
     setFixedSize(twips(5730), twips(3555));
     // Created in tab order: the OK button first, so it has the focus when the box opens.
@@ -85,7 +74,7 @@ void frmAbout::createHeader()
     picIcon = new QLabel(this);
     picIcon->setObjectName(QStringLiteral("picIcon"));
     // The main window's own icon.
-    picIcon->setPixmap(QPixmap(app_icon_xpm));
+    picIcon->setPixmap(appIcon().pixmap(32, 32));
     picIcon->move(twips(240), twips(240));
     picIcon->resize(picIcon->sizeHint());
 
@@ -96,9 +85,8 @@ void frmAbout::createHeader()
 
     auto *image = new ClickablePicture(this);
     image->setObjectName(QStringLiteral("Image1"));
-    image->setPixmap(QPixmap(about_banner_xpm));
-    image->setScaledContents(true);
     image->setGeometry(twipsRect(3240, 0, 2445, 1200));
+    image->setPixmap(aboutBanner(image->size(), devicePixelRatioF()));
     image->setCursor(handCursor());
     image->onClick = [this] { openWebsite(); };
     Image1 = image;

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/dirlistmodel.h"
 
-#include "resources/img_folder_closed.xpm"
-#include "resources/img_folder_open.xpm"
+#include "ui/common/pictures.h"
 
 #include <QPixmap>
 
@@ -15,7 +14,7 @@ constexpr int kIndentStep = 10;
 } // namespace
 
 DirListModel::DirListModel(QObject *parent)
-    : QAbstractListModel(parent), m_open(QPixmap(img_folder_open_xpm)), m_closed(QPixmap(img_folder_closed_xpm))
+    : QAbstractListModel(parent), m_open(folderPicture(true)), m_closed(folderPicture(false))
 {
 }
 

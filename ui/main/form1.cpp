@@ -2,15 +2,8 @@
 #include "ui/main/form1.h"
 
 #include "engine/batch.h"
-#include "resources/app_icon.xpm"
-#include "resources/btn_preview.xpm"
-#include "resources/btn_quit.xpm"
-#include "resources/btn_refresh.xpm"
-#include "resources/btn_rename.xpm"
-#include "resources/cur_button.xpm"
-#include "resources/cur_path.xpm"
-#include "resources/img_note.xpm"
 #include "ui/common/look.h"
+#include "ui/common/pictures.h"
 #include "ui/info/frmabout.h"
 #include "ui/info/frmhistory.h"
 #include "ui/info/frmwhy.h"
@@ -58,16 +51,6 @@ template <std::size_t N> void checkOnly(const std::array<QAction *, N> &items, i
         items[i]->setChecked(int(i) == index);
 }
 
-// A picture centred on a transparent square, so pictures of any size leave the captions on one line.
-QPixmap boxed(const QPixmap &picture, int side)
-{
-    QPixmap box(side, side);
-    box.fill(Qt::transparent);
-    QPainter painter(&box);
-    painter.drawPixmap((side - picture.width()) / 2, (side - picture.height()) / 2, picture);
-    return box;
-}
-
 QAction *addNamedSeparator(QMenu *menu, const QString &name)
 {
     QAction *separator = menu->addSeparator();
@@ -83,7 +66,7 @@ form1::form1(QWidget *parent)
 {
     setObjectName(QStringLiteral("form1"));
     setWindowTitle(kAppTitle);
-    setWindowIcon(QIcon(QPixmap(app_icon_xpm)));
+    setWindowIcon(appIcon());
     createControls();
     createMenus();
     setTabOrder();
@@ -120,14 +103,14 @@ void form1::createLabels(QWidget *client)
     work_path->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
-    work_path->setCursor(QCursor(QPixmap(cur_path_xpm), 0, 0));
+    work_path->setCursor(pathCursor());
     connect(work_path, &ClickLabel::clicked, this, &form1::choose_work_path);
 
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(3240, 1920, 480, 480));
     Image1->setScaledContents(true);
-    Image1->setPixmap(QPixmap(img_note_xpm));
+    Image1->setPixmap(notePicture().pixmap(twips(480), twips(480)));
 }
 
 void form1::createLists(QWidget *client)
@@ -164,14 +147,14 @@ void form1::createLists(QWidget *client)
 void form1::createButtons(QWidget *client)
 {
     Com_path_ref = createButton(client, QStringLiteral("Com_path_ref"), QStringLiteral("刷新"),
-                                QPixmap(btn_refresh_xpm), twipsRect(480, 4080, 750, 800));
-    Com_quit = createButton(client, QStringLiteral("Com_quit"), QStringLiteral("退出"), QPixmap(btn_quit_xpm),
-                            twipsRect(2160, 4080, 800, 800));
-    Com_Preview = createButton(client, QStringLiteral("Com_Preview"), QStringLiteral("预览"), QPixmap(btn_preview_xpm),
-                               twipsRect(4200, 4080, 750, 800));
-    Com_Change = createButton(client, QStringLiteral("Com_Change"), QStringLiteral("改名"), QPixmap(btn_rename_xpm),
-                              twipsRect(5760, 4080, 750, 800));
-    const QCursor pointer(QPixmap(cur_button_xpm), 5, 0);
+                                buttonPicture(ButtonPicture::Refresh), twipsRect(480, 4080, 750, 800));
+    Com_quit = createButton(client, QStringLiteral("Com_quit"), QStringLiteral("退出"),
+                            buttonPicture(ButtonPicture::Quit), twipsRect(2160, 4080, 800, 800));
+    Com_Preview = createButton(client, QStringLiteral("Com_Preview"), QStringLiteral("预览"),
+                               buttonPicture(ButtonPicture::Preview), twipsRect(4200, 4080, 750, 800));
+    Com_Change = createButton(client, QStringLiteral("Com_Change"), QStringLiteral("改名"),
+                              buttonPicture(ButtonPicture::Rename), twipsRect(5760, 4080, 750, 800));
+    const QCursor pointer = buttonCursor();
     for (QToolButton *button : {Com_path_ref, Com_quit, Com_Preview, Com_Change})
         button->setCursor(pointer);
     connect(Com_path_ref, &QAbstractButton::clicked, this, &form1::scan);
@@ -180,13 +163,13 @@ void form1::createButtons(QWidget *client)
     connect(Com_Change, &QAbstractButton::clicked, this, &form1::renameFiles);
 }
 
-QToolButton *form1::createButton(QWidget *client, const QString &name, const QString &caption, const QPixmap &picture,
+QToolButton *form1::createButton(QWidget *client, const QString &name, const QString &caption, const QIcon &picture,
                                  const QRect &place)
 {
     auto *button = new QToolButton(client);
     button->setObjectName(name);
     button->setText(caption);
-    button->setIcon(QIcon(boxed(picture, kButtonPicture)));
+    button->setIcon(picture);
     button->setIconSize(QSize(kButtonPicture, kButtonPicture));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::StrongFocus);

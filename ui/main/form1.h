@@ -53,7 +53,7 @@ private:
     void createLabels(QWidget *client);
     void createLists(QWidget *client);
     void createButtons(QWidget *client);
-    QToolButton *createButton(QWidget *client, const QString &name, const QString &caption, const QPixmap &picture,
+    QToolButton *createButton(QWidget *client, const QString &name, const QString &caption, const QIcon &picture,
                               const QRect &place);
     void createMenus();
     void createFileMenu();
