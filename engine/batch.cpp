@@ -5,6 +5,7 @@
 #include "engine/songname.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace kelvaro::engine {
 
@@ -62,10 +63,48 @@ bool inScope(const Session &session, std::size_t row)
     return session.scope != Scope::Selected || session.table.isSelected(row);
 }
 
-// The name a row gets: the cleaned song name and ".mp3", or nothing when the file yields none.
-std::string newNameFor(Session &session, FileSystem &fs, const std::string &source)
+struct TitleLookup
 {
-    const std::string song = get_a_song_name(fs, source, session.numbering, session.serials);
+    enum class Result {
+        Found,
+        Gone,
+        Unreadable,
+    };
+    Result result = Result::Unreadable;
+    std::string title; // empty when the file has no title
+};
+
+// The title of the file at `path`: the one read before while the file stands as it did then, else
+// read now. Either way the file has been looked up, so a file that is gone is told apart.
+TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &path)
+{
+    if (session.titles.contains(path)) {
+        if (const std::optional<FileState> state = fs.fileState(path)) {
+            if (const std::string *title = session.titles.find(path, *state))
+                return {TitleLookup::Result::Found, *title};
+        }
+    }
+    const std::int64_t readStart = fs.nowNs();
+    ReadSlot slot(fs);
+    if (!slot.open(path)) {
+        const int error = fs.openError();
+        const bool gone = error == ENOENT || error == ENOTDIR;
+        return {gone ? TitleLookup::Result::Gone : TitleLookup::Result::Unreadable, {}};
+    }
+    const std::optional<FileState> state = fs.openState();
+    std::optional<std::string> title = readSongTitle(fs);
+    if (!title || !slot.close())
+        return {};
+    if (state)
+        session.titles.remember(path, *state, *title, readStart);
+    return {TitleLookup::Result::Found, std::move(*title)};
+}
+
+// The name a title gives a row: the numbered, trimmed song name and ".mp3", or nothing when there is
+// no song name.
+std::string newNameFor(const Session &session, const std::string &title, const std::string &source)
+{
+    const std::string song = numberedSongName(title, source, session.numbering, session.serials);
     if (song.empty())
         return {};
     return cut_right_space(song) + std::string(kExtension);
@@ -77,6 +116,48 @@ std::string newNameFor(Session &session, FileSystem &fs, const std::string &sour
 bool staysInFolder(const std::string &name)
 {
     return name.find('/', name.find_first_not_of('/')) == std::string::npos;
+}
+
+RowOutcome renameRow(Session &session, FileSystem &fs, const std::string &folder, const std::string &oldName)
+{
+    RowOutcome row;
+    row.oldName = oldName;
+    const std::string source = folder + oldName;
+    const TitleLookup lookup = lookUpTitle(session, fs, source);
+    if (lookup.result != TitleLookup::Result::Found) {
+        row.status = lookup.result == TitleLookup::Result::Gone ? RowStatus::Gone : RowStatus::NoTitle;
+        return row;
+    }
+    row.newName = newNameFor(session, lookup.title, source);
+    if (row.newName.empty()) {
+        row.status = RowStatus::NoTitle;
+        return row;
+    }
+    if (!staysInFolder(row.newName)) {
+        row.status = RowStatus::LeavesFolder;
+        return row;
+    }
+    // The move refuses a taken name itself, so no separate existence test is needed.
+    const std::string target = folder + row.newName;
+    const MoveResult moved = fs.move(source, target);
+    row.error = moved.error;
+    switch (moved.status) {
+    case MoveStatus::Moved:
+        row.status = RowStatus::Renamed;
+        if (const std::optional<FileState> after = fs.fileState(target))
+            session.titles.moved(source, target, *after);
+        break;
+    case MoveStatus::TargetExists:
+        row.status = RowStatus::NameTaken;
+        break;
+    case MoveStatus::Refused:
+        row.status = moved.error == ENOENT ? RowStatus::Gone : RowStatus::Refused;
+        break;
+    case MoveStatus::LeftUnderTwoNames:
+        row.status = RowStatus::LeftUnderTwoNames;
+        break;
+    }
+    return row;
 }
 
 } // namespace
@@ -125,10 +206,17 @@ std::string summaryText(std::int64_t processed, std::int64_t renamed)
 
 ScanStatus scan(Session &session, FileSystem &fs)
 {
+    const ScanStatus status = listFiles(session, fs);
+    preview(session, fs);
+    return status;
+}
+
+ScanStatus listFiles(Session &session, FileSystem &fs)
+{
     FileTable &table = session.table;
     table.clear();
     std::vector<FolderEntry> entries;
-    const bool complete = fs.listFolder(session.workPath, entries);
+    const ListStatus listed = fs.listFolder(session.workPath, entries);
     for (FolderEntry &entry : entries) {
         if (!isMp3Name(entry.name))
             continue;
@@ -138,10 +226,22 @@ ScanStatus scan(Session &session, FileSystem &fs)
     std::sort(table.List1.begin(), table.List1.end(),
               [](const std::string &a, const std::string &b) { return naturalLess(a, b); });
     table.selected.assign(table.List1.size(), 0);
-    preview(session, fs);
-    if (complete)
+    // Titles of files that left the folder, or of another folder, are of no more use.
+    std::vector<std::string> paths;
+    paths.reserve(table.List1.size());
+    const std::string folder = add_full_path(session.workPath);
+    for (const std::string &name : table.List1)
+        paths.push_back(folder + name);
+    session.titles.keepOnly(paths);
+    switch (listed) {
+    case ListStatus::Complete:
         return ScanStatus::Complete;
-    return entries.empty() ? ScanStatus::FolderUnreadable : ScanStatus::Incomplete;
+    case ListStatus::Unreadable:
+        return ScanStatus::FolderUnreadable;
+    case ListStatus::Incomplete:
+        break;
+    }
+    return ScanStatus::Incomplete;
 }
 
 void preview(Session &session, FileSystem &fs)
@@ -157,8 +257,14 @@ void preview(Session &session, FileSystem &fs)
             table.List2.emplace_back(kPreviewOutOfScope);
             continue;
         }
-        std::string name = newNameFor(session, fs, folder + table.List1[i]);
-        table.List2.push_back(name.empty() ? std::string(kPreviewFailed) : std::move(name));
+        const std::string source = folder + table.List1[i];
+        const TitleLookup lookup = lookUpTitle(session, fs, source);
+        std::string name;
+        if (lookup.result == TitleLookup::Result::Found)
+            name = newNameFor(session, lookup.title, source);
+        // A name the rename pass would refuse is no name: the preview shows what the pass will do.
+        const bool usable = !name.empty() && staysInFolder(name);
+        table.List2.push_back(usable ? std::move(name) : std::string(kPreviewFailed));
         ++session.serials;
     }
 }
@@ -174,17 +280,10 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs)
             if (!inScope(session, i))
                 continue;
             const std::string folder = add_full_path(session.workPath);
-            const std::string source = folder + session.table.List1[i];
-            bool moved = false;
-            if (fs.fileSize(source)) {
-                const std::string name = newNameFor(session, fs, source);
-                if (!name.empty() && staysInFolder(name)) {
-                    const std::string target = folder + name;
-                    moved = !file_exist(fs, target) && fs.move(source, target) == MoveResult::Moved;
-                }
-            }
-            if (moved)
+            RowOutcome row = renameRow(session, fs, folder, session.table.List1[i]);
+            if (row.status == RowStatus::Renamed)
                 ++outcome.renamed;
+            outcome.rows.push_back(std::move(row));
             ++session.serials;
         }
         outcome.processed = session.serials;

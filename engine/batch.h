@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvaro::engine {
 
@@ -54,14 +55,37 @@ enum class ScanStatus {
 // Rebuilds the file table from the work folder (no row selected) and then runs the preview.
 ScanStatus scan(Session &session, FileSystem &fs);
 
+// The scan without its preview, for callers that show no preview: List2 is left empty.
+ScanStatus listFiles(Session &session, FileSystem &fs);
+
 // Rewrites List2 and serials from the file table, the modes and the selection.
 void preview(Session &session, FileSystem &fs);
+
+// What became of one row in scope of the rename pass.
+enum class RowStatus {
+    Renamed,
+    NameTaken,         // a file or folder of the new name exists
+    LeavesFolder,      // the new name holds a "/" after its leading ones
+    NoTitle,           // no name to give: no title in numbering mode 0, or the file could not be read
+    Gone,              // the file is no longer there
+    Refused,           // the file system refused the move; `error` says why
+    LeftUnderTwoNames, // a half-done move: the file stands under its old and its new name
+};
+
+struct RowOutcome
+{
+    std::string oldName; // as in List1
+    std::string newName; // the name the pass tried to give; empty for NoTitle and Gone
+    RowStatus status = RowStatus::NoTitle;
+    int error = 0; // errno, for Refused and LeftUnderTwoNames
+};
 
 struct RenameOutcome
 {
     bool confirmed = false;
-    std::int64_t processed = 0; // rows in scope
-    std::int64_t renamed = 0;   // files moved
+    std::int64_t processed = 0;   // rows in scope
+    std::int64_t renamed = 0;     // files moved
+    std::vector<RowOutcome> rows; // one per row in scope, in List1 order
 };
 
 // Asks for confirmation, moves every file in scope to its previewed name, reports, and always ends

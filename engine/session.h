@@ -3,6 +3,7 @@
 #define KELVARO_ENGINE_SESSION_H
 
 #include "engine/songname.h"
+#include "engine/titlecache.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,7 @@ struct Session
     Scope scope = Scope::All;
     FileTable table;
     std::int64_t serials = 0; // rows in scope of the last pass; no 16-bit limit
+    TitleCache titles;        // what the passes read, so unchanged files are not read again
 };
 
 } // namespace kelvaro::engine

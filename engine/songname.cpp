@@ -19,31 +19,6 @@ namespace {
 constexpr std::int64_t kWindow = 201;
 constexpr std::size_t kTitleChars = 30;
 
-// Frees the read slot on every way out of the reader.
-class SlotGuard
-{
-public:
-    explicit SlotGuard(FileSystem &fs) : m_fs(fs) {}
-    ~SlotGuard()
-    {
-        if (m_open)
-            m_fs.close();
-    }
-    SlotGuard(const SlotGuard &) = delete;
-    SlotGuard &operator=(const SlotGuard &) = delete;
-
-    bool open(const std::string &path) { return m_open = m_fs.open(path); }
-    bool close()
-    {
-        m_open = false;
-        return m_fs.close();
-    }
-
-private:
-    FileSystem &m_fs;
-    bool m_open = false;
-};
-
 // The raw title: 30 characters from the byte after the marker, or nothing when the window holds no marker.
 std::optional<std::string> readRawTitle(FileSystem &fs)
 {
@@ -100,19 +75,29 @@ std::string sequenceNumber(std::int64_t serials)
 
 std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numbering mode, std::int64_t serials)
 {
-    std::string title;
+    std::optional<std::string> title;
     {
-        SlotGuard slot(fs);
+        ReadSlot slot(fs);
         if (!slot.open(filepath))
             return {};
-        std::optional<std::string> raw = readRawTitle(fs);
-        if (!raw)
-            return {};
-        if (!raw->empty())
-            title = CutErrChar(decodeGbk(CutSpace(*raw)));
-        if (!slot.close())
+        title = readSongTitle(fs);
+        if (!title || !slot.close())
             return {};
     }
+    return numberedSongName(*title, filepath, mode, serials);
+}
+
+std::optional<std::string> readSongTitle(FileSystem &fs)
+{
+    std::optional<std::string> raw = readRawTitle(fs);
+    if (!raw || raw->empty())
+        return raw;
+    return CutErrChar(decodeGbk(CutSpace(*raw)));
+}
+
+std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
+                             std::int64_t serials)
+{
     switch (mode) {
     case Numbering::None:
         return title;

@@ -3,6 +3,7 @@
 #define KELVARO_ENGINE_SONGNAME_H
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,13 @@ enum class Numbering : int {
 // front (serials + 1 for Numbering::Sequence). Returns the empty text on any failure, and the number
 // alone for a file without a tag. Text is UTF-8; the file is closed on every path.
 std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numbering mode, std::int64_t serials);
+
+// The two halves of get_a_song_name, for callers that keep titles between passes.
+// The cleaned title of the file open in the read slot: empty when it has no tag; nullopt when a read fails.
+std::optional<std::string> readSongTitle(FileSystem &fs);
+// `title` with the mode's number in front.
+std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
+                             std::int64_t serials);
 
 // Trims a raw title read (code-page-936 bytes) to the characters inside the 30-byte field and before
 // the first NUL. Never fails.

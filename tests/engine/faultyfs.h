@@ -5,6 +5,7 @@
 #include "engine/batch.h"
 #include "engine/filesystem.h"
 
+#include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
@@ -16,17 +17,24 @@ namespace kelvaro::testing {
 class FaultyFileSystem : public engine::FileSystem
 {
 public:
+    FaultyFileSystem() = default;
+    explicit FaultyFileSystem(engine::PosixCalls calls) : m_real(std::move(calls)) {}
+
     std::set<std::string> refuseOpen;
     std::set<std::string> failRead;
     std::set<std::string> failLookup;
     std::set<std::string> refuseMove; // by source path
     bool failClose = false;
+    // Added to the clock: a positive offset makes files just written look old enough to be trusted.
+    std::int64_t clockOffsetNs = 0;
     // Runs just before each move, e.g. to let another program take the target's name.
     std::function<void(const std::string &from, const std::string &to)> beforeMove;
     int opens = 0;
     int closes = 0;
+    int reads = 0;
+    std::vector<std::string> readPaths; // the files whose contents were read, in order
 
-    bool listFolder(const std::string &folder, std::vector<engine::FolderEntry> &out) override
+    engine::ListStatus listFolder(const std::string &folder, std::vector<engine::FolderEntry> &out) override
     {
         return m_real.listFolder(folder, out);
     }
@@ -34,17 +42,31 @@ public:
     {
         return failLookup.count(path) ? std::nullopt : m_real.fileSize(path);
     }
+    std::optional<engine::FileState> fileState(const std::string &path) override
+    {
+        return failLookup.count(path) ? std::nullopt : m_real.fileState(path);
+    }
     bool open(const std::string &path) override
     {
-        if (refuseOpen.count(path) || !m_real.open(path))
+        if (refuseOpen.count(path) || failLookup.count(path)) {
+            m_openError = failLookup.count(path) ? ENOENT : EACCES;
             return false;
+        }
+        if (!m_real.open(path)) {
+            m_openError = m_real.openError();
+            return false;
+        }
         ++opens;
         m_openPath = path;
         return true;
     }
+    int openError() const override { return m_openError; }
     std::optional<std::int64_t> openSize() override { return m_real.openSize(); }
+    std::optional<engine::FileState> openState() override { return m_real.openState(); }
     std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
     {
+        ++reads;
+        readPaths.push_back(m_openPath);
         return failRead.count(m_openPath) ? std::nullopt : m_real.readAt(offset, buffer, n);
     }
     bool close() override
@@ -59,12 +81,16 @@ public:
     {
         if (beforeMove)
             beforeMove(from, to);
-        return refuseMove.count(from) ? engine::MoveResult::Refused : m_real.move(from, to);
+        if (refuseMove.count(from))
+            return {engine::MoveStatus::Refused, EACCES};
+        return m_real.move(from, to);
     }
+    std::int64_t nowNs() override { return m_real.nowNs() + clockOffsetNs; }
 
 private:
     engine::PosixFileSystem m_real;
     std::string m_openPath;
+    int m_openError = 0;
 };
 
 // Answers the rename pass's boxes and remembers what they said.

@@ -112,7 +112,7 @@ TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
     dir.write("09.mp3", tagged("a/b"));
     Session session = scanned();
     ASSERT_EQ(session.table.List1.size(), 10u);
-    EXPECT_EQ(session.table.List2[8], "a/b.mp3") << "the preview still shows the name";
+    EXPECT_EQ(session.table.List2[8], "转换失败") << "the preview shows what the rename will do";
 
     ScriptedDialogs dialogs(true);
     const RenameOutcome outcome = renamePass(session, fs, dialogs);
@@ -199,7 +199,7 @@ TEST_F(Passes, OneCharacterOldNameKeepsTheFileInItsFolder)
     Session session = scanned();
     session.numbering = Numbering::FromOldName;
     preview(session, fs);
-    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"/2Song.mp3", "/3x/../../y.mp3"}));
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"/2Song.mp3", "转换失败"}));
     ScriptedDialogs dialogs(true);
     EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"2Song.mp3", "3.mp3"}));

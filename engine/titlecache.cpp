@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "engine/titlecache.h"
+
+#include <unordered_set>
+
+namespace kelvaro::engine {
+
+const std::string *TitleCache::find(const std::string &path, const FileState &current) const
+{
+    const auto found = m_entries.find(path);
+    if (found == m_entries.end() || !(found->second.state == current))
+        return nullptr;
+    return &found->second.title;
+}
+
+void TitleCache::remember(const std::string &path, const FileState &state, std::string title, std::int64_t readStartNs)
+{
+    const std::int64_t trustedBefore = readStartNs - kRacyMarginNs;
+    if (state.modifiedNs >= trustedBefore || state.changedNs >= trustedBefore) {
+        m_entries.erase(path);
+        return;
+    }
+    m_entries.insert_or_assign(path, Entry{state, std::move(title)});
+}
+
+// The move changes only the change time; the contents were trusted before it, so they still are. Any
+// other difference means another program got in between, and the title is read again next time.
+void TitleCache::moved(const std::string &from, const std::string &to, const FileState &after)
+{
+    const auto found = m_entries.find(from);
+    if (found == m_entries.end())
+        return;
+    Entry entry = std::move(found->second);
+    m_entries.erase(found);
+    FileState expected = entry.state;
+    expected.changedNs = after.changedNs;
+    if (expected == after)
+        m_entries.insert_or_assign(to, Entry{after, std::move(entry.title)});
+}
+
+void TitleCache::keepOnly(const std::vector<std::string> &paths)
+{
+    if (m_entries.empty())
+        return;
+    const std::unordered_set<std::string_view> keep(paths.begin(), paths.end());
+    std::erase_if(m_entries, [&](const auto &entry) { return !keep.count(entry.first); });
+}
+
+} // namespace kelvaro::engine

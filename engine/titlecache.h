@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_TITLECACHE_H
+#define KELVARO_ENGINE_TITLECACHE_H
+
+#include "engine/filesystem.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace kelvaro::engine {
+
+// The titles read from a folder's files, each kept with the file's identity and state as they were
+// when it was read. A title is handed out again only while the file still has that state, so a
+// preview after a click reads no file whose contents cannot have changed.
+class TitleCache
+{
+public:
+    // How much older than the read a file's times must be before its state is trusted. A file changed
+    // within the same tick as the read, or on a file system with coarse times (FAT keeps two seconds),
+    // can show the same times before and after a change, as version-control tools know.
+    static constexpr std::int64_t kRacyMarginNs = 2'000'000'000;
+
+    bool contains(const std::string &path) const { return m_entries.count(path) != 0; }
+    // The title of `path` (empty: the file has none) when the file still stands as `current`.
+    const std::string *find(const std::string &path, const FileState &current) const;
+    // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
+    // A state whose times are not clearly older than the read is not kept.
+    void remember(const std::string &path, const FileState &state, std::string title, std::int64_t readStartNs);
+    // The file moved by the rename pass: its title goes with it, with its new change time.
+    void moved(const std::string &from, const std::string &to, const FileState &after);
+    // Drops every title except those of `paths`.
+    void keepOnly(const std::vector<std::string> &paths);
+    std::size_t size() const { return m_entries.size(); }
+
+private:
+    struct Entry
+    {
+        FileState state;
+        std::string title;
+    };
+    std::unordered_map<std::string, Entry> m_entries;
+};
+
+} // namespace kelvaro::engine
+
+#endif
