@@ -4,9 +4,9 @@
 #include "ui/main/form1.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
-#include <QPixmap>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -14,6 +14,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(kelvaro::ui::kAppTitle);
     QApplication::setOrganizationName(kelvaro::ui::kAppTitle);
+    // Ties the window to its menu entry, so the desktop shows the entry's name and icon for it.
+    QGuiApplication::setDesktopFileName(kelvaro::ui::kAppId);
     QApplication::setWindowIcon(kelvaro::ui::appIcon());
 
     // Qt's own texts (context menus, standard buttons) in Chinese like the rest of the tool.
