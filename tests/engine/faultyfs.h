@@ -27,8 +27,9 @@ public:
     bool failClose = false;
     // Added to the clock: a positive offset makes files just written look old enough to be trusted.
     std::int64_t clockOffsetNs = 0;
-    // Runs just before each move, e.g. to let another program take the target's name.
+    // Run just before and just after each move, e.g. to let another program take the target's name.
     std::function<void(const std::string &from, const std::string &to)> beforeMove;
+    std::function<void(const std::string &from, const std::string &to)> afterMove;
     int opens = 0;
     int closes = 0;
     int reads = 0;
@@ -83,7 +84,10 @@ public:
             beforeMove(from, to);
         if (refuseMove.count(from))
             return {engine::MoveStatus::Refused, EACCES};
-        return m_real.move(from, to);
+        const engine::MoveResult moved = m_real.move(from, to);
+        if (afterMove)
+            afterMove(from, to);
+        return moved;
     }
     std::int64_t nowNs() override { return m_real.nowNs() + clockOffsetNs; }
 

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: MIT
+// The places where a user's file could be lost, wrongly moved or wrongly reported.
+#include "engine/batch.h"
+#include "engine/filesystem.h"
+#include "tests/engine/faultyfs.h"
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+std::string tagged(const std::string &utf8Title)
+{
+    return mp3WithTag(titleField(gbk(utf8Title)));
+}
+
+// The file system as NFS and some FUSE mounts behave: renameat2 knows no RENAME_NOREPLACE.
+PosixCalls withoutNoReplace()
+{
+    PosixCalls calls = PosixCalls::system();
+    calls.renameNoReplace = [](const char *, const char *, unsigned) {
+        errno = EINVAL;
+        return -1;
+    };
+    return calls;
+}
+
+Session scannedSession(const std::string &folder, FileSystem &fs)
+{
+    Session session;
+    session.workPath = folder;
+    scan(session, fs);
+    return session;
+}
+
+RenameOutcome renameAll(Session &session, FileSystem &fs)
+{
+    ScriptedDialogs yes(true);
+    return renamePass(session, fs, yes);
+}
+
+} // namespace
+
+TEST(FallbackMove, MovesWithoutEverReplacingATarget)
+{
+    TempDir dir;
+    const std::string song = tagged("Song");
+    const std::string source = dir.write("1.mp3", song);
+    dir.write("Taken.mp3", "someone else's");
+    PosixFileSystem fs(withoutNoReplace());
+
+    const MoveResult taken = fs.move(source, dir.file("Taken.mp3"));
+    EXPECT_EQ(taken.status, MoveStatus::TargetExists);
+    EXPECT_EQ(readFile(dir.file("Taken.mp3")), "someone else's");
+    EXPECT_EQ(readFile(source), song) << "a refused move keeps the source";
+
+    EXPECT_EQ(fs.move(source, source).status, MoveStatus::TargetExists) << "a file is its own target";
+    EXPECT_EQ(readFile(source), song);
+
+    EXPECT_EQ(fs.move(source, dir.file("New.mp3")).status, MoveStatus::Moved);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"New.mp3", "Taken.mp3"}));
+    EXPECT_EQ(readFile(dir.file("New.mp3")), song);
+}
+
+// Another program moves its own file onto the source name between the link and the unlink.
+TEST(FallbackMove, LeavesAFileThatAnotherProgramPutUnderTheSourceName)
+{
+    TempDir dir;
+    const std::string source = dir.write("1.mp3", tagged("Song"));
+    const std::string theirs = dir.write("theirs.tmp", "another program's file");
+    PosixCalls calls = withoutNoReplace();
+    calls.link = [&](const char *from, const char *to) {
+        const int linked = ::link(from, to);
+        std::filesystem::rename(theirs, source);
+        return linked;
+    };
+    PosixFileSystem fs(std::move(calls));
+
+    EXPECT_EQ(fs.move(source, dir.file("Song.mp3")).status, MoveStatus::Moved);
+    EXPECT_EQ(readFile(source), "another program's file");
+    EXPECT_EQ(readFile(dir.file("Song.mp3")), tagged("Song"));
+}
+
+TEST(FallbackMove, UndoesTheLinkWhenTheSourceCannotBeUnlinked)
+{
+    TempDir dir;
+    const std::string source = dir.write("1.mp3", tagged("Song"));
+    const std::string target = dir.file("Song.mp3");
+    PosixCalls calls = withoutNoReplace();
+    calls.unlink = [&](const char *path) {
+        if (path == source) {
+            errno = EPERM;
+            return -1;
+        }
+        return ::unlink(path);
+    };
+    PosixFileSystem fs(std::move(calls));
+
+    const MoveResult refused = fs.move(source, target);
+    EXPECT_EQ(refused.status, MoveStatus::Refused);
+    EXPECT_EQ(refused.error, EPERM);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"1.mp3"}) << "one name, as before";
+}
+
+TEST(FallbackMove, ReportsAFileLeftUnderTwoNames)
+{
+    TempDir dir;
+    dir.write("1.mp3", tagged("Song"));
+    dir.write("2.mp3", tagged("Other"));
+    PosixCalls calls = withoutNoReplace();
+    calls.unlink = [](const char *) {
+        errno = EROFS;
+        return -1;
+    };
+    PosixFileSystem fs(std::move(calls));
+    Session session = scannedSession(dir.path(), fs);
+
+    const RenameOutcome outcome = renameAll(session, fs);
+    EXPECT_EQ(outcome.renamed, 0) << "a file under two names was not renamed";
+    ASSERT_EQ(outcome.rows.size(), 2u);
+    EXPECT_EQ(outcome.rows[0].status, RowStatus::LeftUnderTwoNames);
+    EXPECT_EQ(outcome.rows[0].newName, "Song.mp3");
+    EXPECT_EQ(outcome.rows[0].error, EROFS);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"1.mp3", "2.mp3", "Other.mp3", "Song.mp3"}));
+}
+
+TEST(Listing, FailingPartWayIsIncompleteNotUnreadable)
+{
+    TempDir dir;
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"})
+        dir.write(name, tagged(name));
+    for (int allowed : {0, 2}) {
+        SCOPED_TRACE(allowed);
+        PosixCalls calls = PosixCalls::system();
+        int entries = 0;
+        calls.readdir = [&](DIR *stream) -> dirent * {
+            if (entries++ == allowed) {
+                errno = EIO;
+                return nullptr;
+            }
+            return ::readdir(stream);
+        };
+        PosixFileSystem fs(std::move(calls));
+        Session session;
+        session.workPath = dir.path();
+        EXPECT_EQ(scan(session, fs), ScanStatus::Incomplete);
+        EXPECT_LE(session.table.rowCount(), std::size_t(allowed)) << "only what was listed before the failure";
+        EXPECT_EQ(session.table.List2.size(), session.table.rowCount()) << "the preview still runs";
+    }
+    PosixFileSystem fs;
+    Session session;
+    session.workPath = dir.path();
+    EXPECT_EQ(scan(session, fs), ScanStatus::Complete);
+    session.workPath = dir.file("missing");
+    EXPECT_EQ(scan(session, fs), ScanStatus::FolderUnreadable);
+}
+
+TEST(Guards, ATagNamingASubfolderNeverMovesTheFileIntoIt)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("live"));
+    dir.write("1.mp3", tagged("live/Song"));
+    dir.write("2.mp3", tagged("//Song")); // only leading slashes: stays in the folder
+    PosixFileSystem fs;
+    Session session = scannedSession(dir.path(), fs);
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"转换失败", "//Song.mp3"}));
+
+    const RenameOutcome outcome = renameAll(session, fs);
+    ASSERT_EQ(outcome.rows.size(), 2u);
+    EXPECT_EQ(outcome.rows[0].status, RowStatus::LeavesFolder);
+    EXPECT_EQ(outcome.rows[1].status, RowStatus::Renamed);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("live")));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"1.mp3", "Song.mp3", "live"}));
+}
+
+// Without a non-blocking open the reader would wait for a writer for ever; a watchdog stands in for
+// one, so a broken guard fails the test instead of hanging it.
+TEST(Guards, AFifoPutInAFilesPlaceAfterTheScanNeverBlocks)
+{
+    TempDir dir;
+    const std::string swapped = dir.write("1.mp3", tagged("Song"));
+    dir.write("2.mp3", tagged("Two"));
+    PosixFileSystem fs;
+    Session session = scannedSession(dir.path(), fs);
+    std::filesystem::remove(swapped);
+    ASSERT_EQ(mkfifo(swapped.c_str(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<bool> unblocked{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!done) {
+            unblocked = true;
+            const int fd = ::open(swapped.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+    preview(session, fs);
+    const RenameOutcome outcome = renameAll(session, fs);
+    done = true;
+    watchdog.join();
+
+    EXPECT_FALSE(unblocked) << "reading the FIFO blocked";
+    ASSERT_EQ(outcome.rows.size(), 2u);
+    EXPECT_EQ(outcome.rows[0].status, RowStatus::NoTitle);
+    EXPECT_EQ(outcome.rows[1].status, RowStatus::Renamed);
+}
+
+TEST(Guards, EachRowInScopeReportsWhatBecameOfIt)
+{
+    TempDir dir;
+    dir.write("1.mp3", tagged("Taken"));
+    dir.write("Taken.mp3", "x");
+    dir.write("2.mp3", mp3WithoutTag());
+    dir.write("3.mp3", tagged("Gone"));
+    dir.write("4.mp3", tagged("Refused"));
+    dir.write("5.mp3", tagged("a/b"));
+    dir.write("6.mp3", tagged("Fine"));
+    dir.write("7.mp3", tagged("Vanishes"));
+    FaultyFileSystem fs;
+    Session session = scannedSession(dir.path(), fs);
+    std::filesystem::remove(dir.file("3.mp3"));
+    fs.refuseMove.insert(dir.file("4.mp3"));
+    fs.beforeMove = [&](const std::string &from, const std::string &) {
+        if (from == dir.file("7.mp3"))
+            std::filesystem::remove(from); // gone after its title was read
+    };
+
+    const RenameOutcome outcome = renameAll(session, fs);
+    struct Want
+    {
+        const char *oldName;
+        RowStatus status;
+        const char *newName;
+    };
+    const Want want[] = {
+        {"1.mp3", RowStatus::NameTaken, "Taken.mp3"},
+        {"2.mp3", RowStatus::NoTitle, ""},
+        {"3.mp3", RowStatus::Gone, ""},
+        {"4.mp3", RowStatus::Refused, "Refused.mp3"},
+        {"5.mp3", RowStatus::LeavesFolder, "a/b.mp3"},
+        {"6.mp3", RowStatus::Renamed, "Fine.mp3"},
+        {"7.mp3", RowStatus::Gone, "Vanishes.mp3"},
+        {"Taken.mp3", RowStatus::NoTitle, ""},
+    };
+    ASSERT_EQ(outcome.rows.size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(want[i].oldName);
+        EXPECT_EQ(outcome.rows[i].oldName, want[i].oldName);
+        EXPECT_EQ(outcome.rows[i].status, want[i].status);
+        EXPECT_EQ(outcome.rows[i].newName, want[i].newName);
+    }
+    EXPECT_EQ(outcome.rows[3].error, EACCES);
+    EXPECT_EQ(outcome.processed, 8);
+    EXPECT_EQ(outcome.renamed, 1);
+}

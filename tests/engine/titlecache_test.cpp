@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "engine/batch.h"
+#include "engine/titlecache.h"
+#include "tests/engine/faultyfs.h"
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+constexpr std::int64_t kMinute = 60'000'000'000;
+
+std::string tagged(const std::string &utf8Title)
+{
+    return mp3WithTag(titleField(gbk(utf8Title)));
+}
+
+// A file system whose clock runs a minute ahead, so files written by the test look old enough to trust.
+class TitleCacheTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { fs.clockOffsetNs = kMinute; }
+
+    Session scanned()
+    {
+        Session session;
+        session.workPath = dir.path();
+        scan(session, fs);
+        return session;
+    }
+    int readsOf(const std::string &name) const
+    {
+        return int(std::count(fs.readPaths.begin(), fs.readPaths.end(), dir.file(name)));
+    }
+
+    TempDir dir;
+    FaultyFileSystem fs;
+};
+
+void setModified(const std::string &path, const timespec &when)
+{
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+} // namespace
+
+TEST_F(TitleCacheTest, RepeatedPreviewsReadNothingUnchanged)
+{
+    dir.write("1.mp3", tagged("One"));
+    dir.write("2.mp3", mp3WithoutTag());
+    Session session = scanned();
+    const int firstReads = fs.reads;
+    EXPECT_EQ(firstReads, 2);
+
+    session.numbering = Numbering::Sequence;
+    preview(session, fs);
+    EXPECT_EQ(fs.reads, firstReads) << "numbering changes the name, not the title";
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"01One.mp3", "02.mp3"}));
+}
+
+TEST_F(TitleCacheTest, AChangedFileIsReadAgain)
+{
+    dir.write("1.mp3", tagged("One"));
+    Session session = scanned();
+    struct stat before
+    {
+    };
+    ASSERT_EQ(stat(dir.file("1.mp3").c_str(), &before), 0);
+
+    // Rewritten with the same size, its modification time put back: only the change time tells.
+    dir.write("1.mp3", tagged("Uno"));
+    setModified(dir.file("1.mp3"), before.st_mtim);
+    preview(session, fs);
+    EXPECT_EQ(session.table.List2, std::vector<std::string>{"Uno.mp3"});
+    EXPECT_EQ(readsOf("1.mp3"), 2);
+
+    // Another file moved into its place.
+    dir.write("other", tagged("Dos"));
+    std::filesystem::rename(dir.file("other"), dir.file("1.mp3"));
+    preview(session, fs);
+    EXPECT_EQ(session.table.List2, std::vector<std::string>{"Dos.mp3"});
+    EXPECT_EQ(readsOf("1.mp3"), 3);
+}
+
+TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
+{
+    fs.clockOffsetNs = 0; // the files were just written: a change within the same tick would not show
+    dir.write("1.mp3", tagged("One"));
+    Session session = scanned();
+    preview(session, fs);
+    EXPECT_EQ(readsOf("1.mp3"), 2);
+
+    TitleCache cache;
+    FileState state{1, 2, 300, 1000, 1000};
+    cache.remember("/a", state, "A", 1000 + TitleCache::kRacyMarginNs);
+    EXPECT_EQ(cache.find("/a", state), nullptr);
+    cache.remember("/a", state, "A", 1001 + TitleCache::kRacyMarginNs);
+    ASSERT_NE(cache.find("/a", state), nullptr);
+    EXPECT_EQ(*cache.find("/a", state), "A");
+}
+
+TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)
+{
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3"})
+        dir.write(name, tagged(std::string("T") + name[0]));
+    dir.write("4.mp3", tagged("T1")); // its name is taken by the time its turn comes
+    Session session = scanned();
+    ScriptedDialogs yes(true);
+    const RenameOutcome outcome = renamePass(session, fs, yes);
+    EXPECT_EQ(outcome.renamed, 3);
+    EXPECT_EQ(fs.reads, 4) << "the scan's preview read each file once; the pass and its closing scan none";
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"T1.mp3", "T1.mp3", "T2.mp3", "T3.mp3"}));
+    EXPECT_EQ(session.table.List1, (std::vector<std::string>{"4.mp3", "T1.mp3", "T2.mp3", "T3.mp3"}));
+}
+
+TEST_F(TitleCacheTest, OnlyTheListedFilesAreKept)
+{
+    dir.write("1.mp3", tagged("One"));
+    dir.write("2.mp3", tagged("Two"));
+    Session session = scanned();
+    EXPECT_EQ(session.titles.size(), 2u);
+    std::filesystem::remove(dir.file("2.mp3"));
+    scan(session, fs);
+    EXPECT_EQ(session.titles.size(), 1u);
+    session.workPath = dir.file("missing");
+    scan(session, fs);
+    EXPECT_EQ(session.titles.size(), 0u);
+}
+
+TEST_F(TitleCacheTest, AFileChangedRightAfterItsMoveIsReadAgain)
+{
+    dir.write("1.mp3", tagged("One"));
+    Session session = scanned();
+    fs.afterMove = [this](const std::string &, const std::string &to) {
+        const timespec old = {1'000'000, 0};
+        dir.write("One.mp3", tagged("Changed"));
+        setModified(to, old);
+    };
+    ScriptedDialogs yes(true);
+    EXPECT_EQ(renamePass(session, fs, yes).renamed, 1);
+    EXPECT_EQ(session.table.List2, std::vector<std::string>{"Changed.mp3"});
+}
