@@ -118,10 +118,10 @@ void PairedScan(benchmark::State &state)
     paired(state, "Com_path_ref", [](engine::Session &s, engine::FileSystem &fs) { engine::scan(s, fs); });
 }
 
-BENCHMARK(EnginePreview)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(WindowPreview)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PairedPreview)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PairedScan)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EnginePreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(WindowPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PairedPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PairedScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -2,9 +2,13 @@
 #include "tests/main/windowtesting.h"
 #include "tests/support/mp3file.h"
 #include "ui/main/chooserrules.h"
+#include "ui/main/dirlistmodel.h"
+#include "ui/main/displaytext.h"
 #include "ui/main/form1.h"
+#include "ui/main/pathlabel.h"
 #include "ui/main/workpathdialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -15,7 +19,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextDocumentFragment>
-#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,9 +76,13 @@ private slots:
     void mainWindowTakesTheChoice_data();
     void mainWindowTakesTheChoice();
     void markupLikeNamesShowAsNamed();
+    void longFolderShowsItsEnd();
+    void listsFoldersWhateverTheirNames();
+    void gbkAlbumRoundTrip();
 
 private:
     QString folder(const char *name) const { return QString::fromStdString(m_root->file(name)); }
+    std::string path(const char *name) const { return m_root->file(name); }
 
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<TempDir> m_root;
@@ -98,26 +107,26 @@ void ChooserTest::cleanup()
 
 void ChooserTest::loadsOnTheFolderHandedIn()
 {
-    WorkPathDialog dialog(folder("other") + QStringLiteral("/"));
+    WorkPathDialog dialog(path("other") + "/");
     QCOMPARE(dialog.objectName(), QStringLiteral("选择路径"));
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(dialog.PathIn, folder("other") + QStringLiteral("/"));
+    QCOMPARE(dialog.PathIn, path("other") + "/");
     QCOMPARE(labelOf(&dialog), folder("other"));
     QCOMPARE(dialog.findChild<QLabel *>("Label1")->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
 
     auto *dir = dialog.findChild<QListView *>("Dir1");
     const QStringList rows = rowTexts(dir);
-    const int current = kelvaro::ui::currentDirRow(folder("other"));
+    const int current = kelvaro::ui::currentDirRow(path("other"));
     QCOMPARE(rows.first(), QStringLiteral("/"));
     QCOMPARE(rows.mid(current), (QStringList{"other", "inner"}));
     QCOMPARE(dir->currentIndex().row(), current);
 
     auto *drive = dialog.findChild<QComboBox *>("Drive1");
-    QStringList drives;
+    std::vector<std::string> drives;
     for (int i = 0; i < drive->count(); ++i)
-        drives.append(drive->itemText(i));
-    QVERIFY(drives.contains(QStringLiteral("/")));
-    QCOMPARE(drive->currentText(), kelvaro::ui::driveOf(folder("other"), drives));
+        drives.push_back(drive->itemText(i).toStdString());
+    QVERIFY(std::find(drives.begin(), drives.end(), "/") != drives.end());
+    QCOMPARE(drive->currentText().toStdString(), kelvaro::ui::driveOf(path("other"), drives));
 
     // Focus starts on 取 消.
     dialog.show();
@@ -128,15 +137,15 @@ void ChooserTest::loadsOnTheFolderHandedIn()
 
 void ChooserTest::missingFolderOpensTheHomeFolder()
 {
-    WorkPathDialog dialog(folder("gone"));
-    QCOMPARE(dialog.PathIn, m_sandbox->home());
+    WorkPathDialog dialog(path("gone"));
+    QCOMPARE(QString::fromStdString(dialog.PathIn), m_sandbox->home());
     QCOMPARE(labelOf(&dialog), m_sandbox->home());
-    QCOMPARE(dialog.dirPath(), m_sandbox->home());
+    QCOMPARE(QString::fromStdString(dialog.dirPath()), m_sandbox->home());
 }
 
 void ChooserTest::onlyOpeningAFolderMovesIt()
 {
-    WorkPathDialog dialog(folder("other"));
+    WorkPathDialog dialog(path("other"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *dir = dialog.findChild<QListView *>("Dir1");
@@ -192,7 +201,7 @@ void ChooserTest::closes()
     QFETCH(QString, pathIn);
     QFETCH(QString, result);
 
-    WorkPathDialog dialog(folder(pathIn.toUtf8().constData()));
+    WorkPathDialog dialog(path(pathIn.toUtf8().constData()));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (how.startsWith(QStringLiteral("open inner")))
@@ -215,7 +224,7 @@ void ChooserTest::closes()
     const QString want = result.isEmpty()                     ? QString()
                          : result == QStringLiteral("<home>") ? m_sandbox->home()
                                                               : folder(result.toUtf8().constData());
-    QCOMPARE(dialog.PathIn, want);
+    QCOMPARE(QString::fromStdString(dialog.PathIn), want);
 }
 
 void ChooserTest::mainWindowTakesTheChoice_data()
@@ -257,11 +266,12 @@ void ChooserTest::mainWindowTakesTheChoice()
     if (List1->model()->rowCount() > 0)
         clickRow(List1, 0);
 
+    // Something else in the store, so the test sees the chooser write "lastpath", after Cancel too.
+    m_sandbox->store(QStringLiteral("lastpath"), QStringLiteral("/elsewhere"));
     QPoint opened;
-    QTimer::singleShot(0, this, [&] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        QVERIFY(dialog && dialog->objectName() == QStringLiteral("选择路径"));
+    const ModalDriver driver({[&](QWidget *dialog) {
         opened = dialog->pos();
+        QCOMPARE(dialog->objectName(), QStringLiteral("选择路径"));
         if (how.startsWith(QStringLiteral("open other"))) {
             doubleClickFolder(dialog, QFileInfo(QString::fromStdString(m_root->path())).fileName());
             doubleClickFolder(dialog, QStringLiteral("other"));
@@ -272,8 +282,10 @@ void ChooserTest::mainWindowTakesTheChoice()
             QTest::mouseClick(dialog->findChild<QPushButton *>("Command2"), Qt::LeftButton);
         else
             pressEsc(dialog);
-    });
+    }});
     QTest::mouseClick(window.findChild<QLabel *>("work_path"), Qt::LeftButton);
+    QCOMPARE(driver.handled, 1);
+    QVERIFY(!driver.timedOut);
 
     // Over the label, one label height below the window's outer top edge plus the label's top.
     QCOMPARE(opened, window.frameGeometry().topLeft() + QPoint(72, 16 + 17));
@@ -294,13 +306,120 @@ void ChooserTest::markupLikeNamesShowAsNamed()
     m_sandbox->store(QStringLiteral("lastpath"), named);
     kelvaro::ui::form1 window;
     QCOMPARE(window.findChild<QLabel *>("work_path")->textFormat(), Qt::PlainText);
+    QCOMPARE(window.findChild<QLabel *>("work_path")->text(), named);
 
-    WorkPathDialog dialog(folder("<b>live"));
+    WorkPathDialog dialog(path("<b>live"));
     auto *label = dialog.findChild<QLabel *>("Label1");
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    QCOMPARE(shown(label->toolTip()), named);
+    QCOMPARE(label->text(), named);
     auto *dir = dialog.findChild<QListView *>("Dir1");
     QCOMPARE(shown(dir->currentIndex().data(Qt::ToolTipRole).toString()), named);
+}
+
+// Label1 keeps the folder's end in sight, cut only before whole characters, and gives the whole path
+// in its tool tip; a short path needs none.
+void ChooserTest::longFolderShowsItsEnd()
+{
+    const auto plain = [](const QString &toolTip) { return QTextDocumentFragment::fromHtml(toolTip).toPlainText(); };
+    std::string deep = m_root->path();
+    for (const char *part : {"/很长的文件夹名字很长的文件夹名字", "/又一层很长的文件夹名字", "/<b>最后一层"})
+        deep += part;
+    std::filesystem::create_directories(deep);
+
+    WorkPathDialog dialog(deep);
+    auto *label = dialog.findChild<kelvaro::ui::PathLabel *>("Label1");
+    const QString full = QString::fromStdString(deep);
+    QCOMPARE(label->text(), full);
+    const QString end = label->shownText();
+    QVERIFY2(end.startsWith(QChar(0x2026)) && end.endsWith(QStringLiteral("/<b>最后一层")), qPrintable(end));
+    QVERIFY(full.endsWith(end.mid(1)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(end) <= label->contentsRect().width());
+    QCOMPARE(plain(label->toolTip()), full);
+
+    doubleClickFolder(&dialog, QStringLiteral("/"));
+    QCOMPARE(label->shownText(), QStringLiteral("/"));
+    QCOMPARE(label->toolTip(), QString());
+}
+
+// Folders named in GBK, in UTF-8 with the same characters, and in bytes that are neither: each is
+// listed, readable where it can be, and opens as exactly itself.
+void ChooserTest::listsFoldersWhateverTheirNames()
+{
+    const std::string names[] = {gbk("歌曲"), "歌曲",
+                                 "a\xff"
+                                 "b"};
+    for (const std::string &name : names)
+        std::filesystem::create_directory(m_root->file(name));
+
+    WorkPathDialog dialog(m_root->path());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *dir = dialog.findChild<QListView *>("Dir1");
+    const QStringList rows = rowTexts(dir);
+    QCOMPARE(rows.count(QStringLiteral("歌曲")), 2);
+    QCOMPARE(rows.count(QStringLiteral("a\uFFFDb")), 1);
+
+    for (const std::string &name : names) {
+        const std::string wanted = m_root->file(name);
+        QModelIndex found;
+        for (int row = 0; row < dir->model()->rowCount(); ++row) {
+            const QModelIndex index = dir->model()->index(row, 0);
+            if (index.data(kelvaro::ui::DirListModel::PathRole).toByteArray().toStdString() == wanted)
+                found = index;
+        }
+        QVERIFY2(found.isValid(), wanted.c_str());
+        dir->setCurrentIndex(found);
+        QTest::keyClick(dir, Qt::Key_Return);
+        QVERIFY(dialog.dirPath() == wanted);
+        QCOMPARE(labelOf(&dialog), kelvaro::ui::displayText(wanted));
+        doubleClickFolder(&dialog, QFileInfo(QString::fromStdString(m_root->path())).fileName());
+    }
+    dir->setCurrentIndex(dir->model()->index(rows.indexOf(QStringLiteral("a\uFFFDb")), 0));
+    QTest::keyClick(dir, Qt::Key_Return);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QVERIFY(dialog.PathIn == m_root->file(names[2]));
+}
+
+// An album from a Chinese Windows machine: a folder and files named in GBK bytes, opened through the
+// chooser, renamed, and found again by the next start-up through the settings, byte for byte.
+void ChooserTest::gbkAlbumRoundTrip()
+{
+    const std::string album = gbk("歌曲");
+    std::filesystem::create_directory(m_root->file(album));
+    m_root->write(album + "/" + gbk("01 月亮.mp3"), mp3WithTag(titleField(gbk("月亮代表我的心"))));
+    m_root->write(album + "/" + gbk("02 甜蜜.mp3"), mp3WithTag(titleField(gbk("甜蜜蜜"))));
+    m_sandbox->store(QStringLiteral("lastpath"), QString::fromStdString(m_root->path()));
+
+    auto window = std::make_unique<kelvaro::ui::form1>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const ModalDriver chooser({[&](QWidget *dialog) {
+        doubleClickFolder(dialog, QStringLiteral("歌曲"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    }});
+    QTest::mouseClick(window->findChild<QLabel *>("work_path"), Qt::LeftButton);
+    QCOMPARE(chooser.handled, 1);
+
+    auto *workPath = window->findChild<kelvaro::ui::PathLabel *>("work_path");
+    QVERIFY(workPath->path() == m_root->file(album));
+    QCOMPARE(workPath->text(), folder("歌曲"));
+    QCOMPARE(m_sandbox->storedValue(QStringLiteral("lastpath")).toByteArray().toStdString(), m_root->file(album));
+    QCOMPARE(rowTexts(window->findChild<QListView *>("List1")), (QStringList{"01 月亮.mp3", "02 甜蜜.mp3"}));
+    QCOMPARE(rowTexts(window->findChild<QListView *>("List2")), (QStringList{"月亮代表我的心.mp3", "甜蜜蜜.mp3"}));
+
+    {
+        const BoxAnswerer boxes(true);
+        QTest::mouseClick(window->findChild<QToolButton *>("Com_Change"), Qt::LeftButton);
+        QCOMPARE(boxes.shown.value(1).text, QStringLiteral("改名完成，共2个文件，成功转换了2文件"));
+    }
+    QVERIFY(std::filesystem::exists(m_root->file(album + "/月亮代表我的心.mp3")));
+    QVERIFY(std::filesystem::exists(m_root->file(album + "/甜蜜蜜.mp3")));
+
+    window->findChild<QAction *>("menu_quit")->trigger();
+    QVERIFY(m_sandbox->settingsFile().contains("lastpath=@ByteArray("));
+    window = std::make_unique<kelvaro::ui::form1>();
+    QVERIFY(window->findChild<kelvaro::ui::PathLabel *>("work_path")->path() == m_root->file(album));
+    QCOMPARE(rowTexts(window->findChild<QListView *>("List1")), (QStringList{"月亮代表我的心.mp3", "甜蜜蜜.mp3"}));
 }
 
 QTEST_MAIN(ChooserTest)

@@ -1,23 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "tests/main/windowtesting.h"
 #include "tests/support/mp3file.h"
+#include "ui/common/look.h"
 #include "ui/info/frmabout.h"
 #include "ui/info/frmhistory.h"
 #include "ui/info/frmwhy.h"
+#include "ui/main/displaytext.h"
 #include "ui/main/form1.h"
+#include "ui/main/pathlabel.h"
+#include "ui/main/workpathdialog.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolButton>
+#include <QToolTip>
+#include <filesystem>
 #include <memory>
 
 using namespace kelvaro::testing;
@@ -65,6 +76,22 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+// The tool tip a view shows when the pointer rests on `row`; empty when it shows none.
+QString toolTipOf(QListView *list, int row)
+{
+    // QToolTip::hideText() fades the tip out later; a test needs it gone now.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QTipLabel"))
+            widget->hide();
+    }
+    const QModelIndex index = list->model()->index(row, 0);
+    list->scrollTo(index);
+    const QPoint at = list->visualRect(index).center();
+    QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &event);
+    return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+}
+
 } // namespace
 
 class Form1Test : public QObject
@@ -88,6 +115,18 @@ private slots:
     void onlyQuitStores();
     void helpWindowsOpenOnce();
     void unusableStoreNeverStopsTheTool();
+    void listsStayInStep();
+    void cutNamesShowWholeInToolTips();
+    void longWorkFolderShowsItsEnd();
+    void elisionKeepsWholeCharacters_data();
+    void elisionKeepsWholeCharacters();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void realConfirmationGuardsTheFiles_data();
+    void realConfirmationGuardsTheFiles();
+    void namesShowByTheDisplayRule_data();
+    void namesShowByTheDisplayRule();
+    void oneSongFontEverywhere();
 
 private:
     void openWindow();
@@ -269,7 +308,7 @@ void Form1Test::modeChangesRerunThePreview()
 {
     storeAlbum("0", "0");
     openWindow();
-    QSignalSpy previews(list("List2")->model(), &QAbstractItemModel::modelReset);
+    const RowsChanges previews(list("List2")->model());
     const QStringList plain = newNames(kTitles);
     QCOMPARE(rowTexts(list("List2")), plain);
 
@@ -288,7 +327,7 @@ void Form1Test::modeChangesRerunThePreview()
     QCOMPARE(checkedOf(QStringLiteral("m_setting_3"), 2), 1);
     action(QStringLiteral("m_setting_3_0"))->trigger();
     QCOMPARE(rowTexts(list("List2")), plain);
-    QCOMPARE(previews.size(), 6);
+    QCOMPARE(previews.count(), 6);
 
     // Nothing is cached: the preview reads the tags again.
     m_album->write("01.mp3", mp3WithTag(titleField(gbk("新歌"))));
@@ -297,7 +336,7 @@ void Form1Test::modeChangesRerunThePreview()
     m_album->write("01.mp3", mp3WithTag(titleField(gbk("旧歌"))));
     QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Preview"), Qt::LeftButton);
     QCOMPARE(rowTexts(list("List2")).first(), QStringLiteral("旧歌.mp3"));
-    QCOMPARE(previews.size(), 8);
+    QCOMPARE(previews.count(), 8);
 }
 
 void Form1Test::selectedScopeFollowsClicksInList1()
@@ -307,10 +346,10 @@ void Form1Test::selectedScopeFollowsClicksInList1()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QListView *List1 = list("List1");
-    QSignalSpy previews(list("List2")->model(), &QAbstractItemModel::modelReset);
+    const RowsChanges previews(list("List2")->model());
 
     clickRow(List1, 2);
-    QCOMPARE(previews.size(), 1); // scope 0: the click previews, the names stay
+    QCOMPARE(previews.count(), 1); // scope 0: the click previews, the names stay
     QCOMPARE(rowTexts(list("List2")).at(2), QStringLiteral("03小城故事.mp3"));
 
     action(QStringLiteral("m_setting_3_1"))->trigger();
@@ -464,6 +503,307 @@ void Form1Test::unusableStoreNeverStopsTheTool()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     action(QStringLiteral("menu_quit"))->trigger();
     QVERIFY(!m_window->isVisible());
+}
+
+void Form1Test::listsStayInStep()
+{
+    QStringList titles;
+    for (int i = 0; i < 60; ++i)
+        titles.append(QStringLiteral("歌%1").arg(i));
+    m_album = makeAlbum(titles);
+    storeAlbum("2", "1");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListView *List1 = list("List1");
+    QListView *List2 = list("List2");
+    QScrollBar *left = List1->verticalScrollBar();
+    QScrollBar *right = List2->verticalScrollBar();
+    QVERIFY(left->maximum() > 0);
+    QCOMPARE(right->maximum(), left->maximum());
+
+    left->setValue(left->maximum());
+    QCOMPARE(right->value(), left->maximum());
+
+    // A click low in the list: the new name appears beside the clicked file, and List2 stays there.
+    const int row = 55;
+    clickRow(List1, row);
+    QCOMPARE(rowTexts(List2).at(row), QStringLiteral("01歌55.mp3"));
+    QCOMPARE(right->value(), left->value());
+    const QRect clicked = List1->visualRect(List1->model()->index(row, 0));
+    const QRect named = List2->visualRect(List2->model()->index(row, 0));
+    QCOMPARE(named.top(), clicked.top());
+    QVERIFY(List2->viewport()->rect().contains(named.center()));
+
+    right->setValue(3);
+    QCOMPARE(left->value(), 3);
+    QTest::keyClick(List1, Qt::Key_End);
+    QCOMPARE(right->value(), left->maximum());
+    action(QStringLiteral("m_setting_2_0"))->trigger();
+    QCOMPARE(right->value(), left->maximum());
+    QCOMPARE(left->value(), left->maximum());
+
+    // A new table starts both lists from the top.
+    QTest::mouseClick(m_window->findChild<QToolButton *>("Com_path_ref"), Qt::LeftButton);
+    QCOMPARE(left->value(), 0);
+    QCOMPARE(right->value(), 0);
+}
+
+void Form1Test::cutNamesShowWholeInToolTips()
+{
+    const QString longTitle = QStringLiteral("月亮代表我的心月亮代表我的心月");
+    const QString longFile = QStringLiteral("a very long file name of a live concert recording.mp3");
+    m_album = makeAlbum({QStringLiteral("甜蜜蜜"), longTitle});
+    m_album->write(longFile.toStdString(), mp3WithTag(titleField(gbk("小城故事"))));
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListView *List1 = list("List1");
+    QListView *List2 = list("List2");
+    QCOMPARE(rowTexts(List1), (QStringList{"01.mp3", "02.mp3", longFile}));
+
+    QCOMPARE(toolTipOf(List2, 1), longTitle + QStringLiteral(".mp3"));
+    QCOMPARE(toolTipOf(List1, 2), longFile);
+    QCOMPARE(toolTipOf(List2, 0), QString());
+    QCOMPARE(toolTipOf(List1, 0), QString());
+    QCOMPARE(toolTipOf(List2, 2), QString());
+}
+
+void Form1Test::longWorkFolderShowsItsEnd()
+{
+    const auto plain = [](const QString &toolTip) { return QTextDocumentFragment::fromHtml(toolTip).toPlainText(); };
+    storeAlbum("0", "0");
+    openWindow();
+    auto *label = m_window->findChild<kelvaro::ui::PathLabel *>("work_path");
+    QCOMPARE(label->shownText(), label->text());
+    QCOMPARE(label->toolTip(), QString());
+
+    std::string deep = m_album->path();
+    for (const char *part : {"/很长的文件夹名字很长的文件夹名字", "/又一层很长的文件夹名字", "/最后一层"})
+        deep += part;
+    std::filesystem::create_directories(deep);
+    const QString full = QString::fromStdString(deep);
+    m_sandbox->store(QStringLiteral("lastpath"), full);
+    openWindow();
+    label = m_window->findChild<kelvaro::ui::PathLabel *>("work_path");
+    QCOMPARE(label->text(), full);
+    const QString shown = label->shownText();
+    QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral("/最后一层")), qPrintable(shown));
+    QVERIFY(full.endsWith(shown.mid(1)));
+    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    QCOMPARE(plain(label->toolTip()), full);
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    action(QStringLiteral("menu_quit"))->trigger();
+    QCOMPARE(m_sandbox->stored(QStringLiteral("lastpath")), full);
+}
+
+void Form1Test::elisionKeepsWholeCharacters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qreal>("room"); // share of the text's own width
+    QTest::addColumn<bool>("elided");
+
+    const QString path = QStringLiteral("/home/me/音乐/邓丽君/甜蜜蜜");
+    const QString astral = QStringLiteral("/音乐/") + QString::fromUcs4(U"\U00020000\U00020001\U00020002\U00020003");
+    QTest::newRow("fits exactly") << path << 1.0 << false;
+    QTest::newRow("a little short") << path << 0.95 << true;
+    QTest::newRow("half") << path << 0.5 << true;
+    QTest::newRow("no room") << path << 0.0 << true;
+    QTest::newRow("characters beyond 16 bits") << astral << 0.6 << true;
+    QTest::newRow("empty") << QString() << 1.0 << false;
+}
+
+void Form1Test::elisionKeepsWholeCharacters()
+{
+    QFETCH(QString, text);
+    QFETCH(qreal, room);
+    QFETCH(bool, elided);
+
+    const QFontMetrics metrics(kelvaro::ui::songFont(10.5));
+    const int width = int(metrics.horizontalAdvance(text) * room);
+    const kelvaro::ui::ElidedText result = kelvaro::ui::elideStart(text, metrics, width);
+    QCOMPARE(result.elided, elided);
+    if (!elided) {
+        QCOMPARE(result.shown, text);
+        return;
+    }
+    // The end of the text behind "…", never half a character, within the room when "…" itself fits.
+    const QString kept = result.shown.mid(1);
+    QVERIFY2(result.shown.isEmpty() || (result.shown.front() == QChar(0x2026) && text.endsWith(kept)),
+             qPrintable(result.shown));
+    QVERIFY(kept.isEmpty() || !kept.front().isLowSurrogate());
+    if (metrics.horizontalAdvance(QChar(0x2026)) <= width)
+        QVERIFY(metrics.horizontalAdvance(result.shown) <= width);
+}
+
+void Form1Test::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on 刷新") << "Com_path_ref" << int(Qt::Key_Return);
+    QTest::newRow("Enter on 预览") << "Com_Preview" << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter on 预览") << "Com_Preview" << int(Qt::Key_Enter);
+    QTest::newRow("Space on 预览") << "Com_Preview" << int(Qt::Key_Space);
+    QTest::newRow("Enter on 改名") << "Com_Change" << int(Qt::Key_Return);
+    QTest::newRow("Enter on 退出") << "Com_quit" << int(Qt::Key_Return);
+}
+
+void Form1Test::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(int, key);
+
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const BoxAnswerer boxes(false);
+    const RowsChanges table(list("List1")->model());
+    const RowsChanges previews(list("List2")->model());
+    auto *pressed = m_window->findChild<QToolButton *>(button);
+    pressed->setFocus();
+    QTest::keyClick(pressed, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+    if (button == QStringLiteral("Com_path_ref"))
+        QCOMPARE(table.resets(), 1);
+    else if (button == QStringLiteral("Com_Preview"))
+        QVERIFY(previews.count() == 1 && table.count() == 0);
+    else if (button == QStringLiteral("Com_Change"))
+        QCOMPARE(boxes.shown.size(), 1);
+    else
+        QVERIFY(!m_window->isVisible() && m_sandbox->stored(QStringLiteral("lastpath")));
+}
+
+void Form1Test::realConfirmationGuardsTheFiles_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("Enter") << "enter" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("OK clicked") << "ok" << true;
+}
+
+// The real boxes, not the seam: Enter and Esc on the confirmation must keep every file where it is.
+void Form1Test::realConfirmationGuardsTheFiles()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, renamed);
+
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QList<ModalDriver::Action> actions;
+    if (answer == QStringLiteral("enter"))
+        actions = {pressKey(Qt::Key_Return)};
+    else if (answer == QStringLiteral("esc"))
+        actions = {pressKey(Qt::Key_Escape)};
+    else
+        actions = {clickButton(QStringLiteral("确定")), pressKey(Qt::Key_Return)};
+    const ModalDriver driver(actions);
+    QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Change"), Qt::LeftButton);
+
+    QVERIFY(!driver.timedOut);
+    QCOMPARE(driver.unexpected, 0);
+    QCOMPARE(driver.seen.size(), renamed ? 2 : 1);
+    const SeenBox &confirm = driver.seen[0];
+    QCOMPARE(confirm.text, QStringLiteral("确实要进行文件改名？这是不可逆转的操作！"));
+    QCOMPARE(confirm.title, QStringLiteral("确认"));
+    QCOMPARE(sorted(confirm.buttons), sorted({QStringLiteral("确定"), QStringLiteral("取消")}));
+    QCOMPARE(confirm.defaultButton, QStringLiteral("取消"));
+    QCOMPARE(confirm.escapeButton, QStringLiteral("取消"));
+    if (renamed) {
+        const SeenBox &summary = driver.seen[1];
+        QCOMPARE(summary.text, QStringLiteral("改名完成，共5个文件，成功转换了5文件"));
+        QCOMPARE(summary.title, QStringLiteral("完成"));
+        QCOMPARE(summary.buttons, QStringList{QStringLiteral("确定")});
+        QCOMPARE(summary.defaultButton, QStringLiteral("确定"));
+        QCOMPARE(summary.escapeButton, QStringLiteral("确定"));
+    }
+    QCOMPARE(namesIn(*m_album), renamed ? sorted(newNames(kTitles)) : oldNames(kTitles.size()));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void Form1Test::namesShowByTheDisplayRule_data()
+{
+    QTest::addColumn<QByteArray>("name"); // of the work folder, and of its file before ".mp3"
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << QByteArray("甜蜜蜜") << QStringLiteral("甜蜜蜜");
+    QTest::newRow("GBK") << QByteArray::fromStdString(gbk("月亮代表我的心")) << QStringLiteral("月亮代表我的心");
+    // E9 9F B3 is also a GBK pair; UTF-8 wins.
+    QTest::newRow("UTF-8 that is also GBK") << QByteArray("\xe9\x9f\xb3") << QStringLiteral("音");
+    QTest::newRow("neither") << QByteArray("a\xff"
+                                           "b")
+                             << QStringLiteral("a\uFFFDb");
+    QTest::newRow("GBK, one byte neither")
+        << QByteArray::fromStdString(gbk("歌") + "\xff") << QStringLiteral("歌\uFFFD");
+}
+
+// Each place shows a name of any bytes by one rule, and the bytes themselves still reach the files.
+void Form1Test::namesShowByTheDisplayRule()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+
+    const std::string folder = m_album->path() + "/" + name.toStdString();
+    std::filesystem::create_directory(folder);
+    const std::string file = name.toStdString() + ".mp3";
+    m_album->write(name.toStdString() + "/" + file, mp3WithTag(titleField(gbk("小城故事"))));
+    QCOMPARE(kelvaro::ui::displayText(name.toStdString()), shown);
+
+    m_sandbox->store(QStringLiteral("lastpath"), QByteArray::fromStdString(folder));
+    openWindow();
+    const QString shownFolder = QString::fromStdString(m_album->path()) + QStringLiteral("/") + shown;
+    QCOMPARE(m_window->findChild<QLabel *>("work_path")->text(), shownFolder);
+    QCOMPARE(rowTexts(list("List1")), QStringList{shown + QStringLiteral(".mp3")});
+    QCOMPARE(rowTexts(list("List1_full")),
+             QStringList{shownFolder + QStringLiteral("/") + shown + QStringLiteral(".mp3")});
+    QCOMPARE(rowTexts(list("List2")), QStringList{QStringLiteral("小城故事.mp3")});
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const BoxAnswerer boxes(true);
+    QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Change"), Qt::LeftButton);
+    QCOMPARE(boxes.shown.value(1).text, QStringLiteral("改名完成，共1个文件，成功转换了1文件"));
+    QVERIFY(std::filesystem::exists(folder + "/小城故事.mp3"));
+    QCOMPARE(rowTexts(list("List1")), QStringList{QStringLiteral("小城故事.mp3")});
+}
+
+// One Song font whose Latin letters read clearly, in the main window, its message boxes, the chooser's
+// lists and the help windows.
+void Form1Test::oneSongFontEverywhere()
+{
+    const QString song = QStringLiteral("Noto Serif CJK SC");
+    if (!QFontDatabase::families().contains(song))
+        QSKIP("fonts-noto-cjk is not installed");
+    QCOMPARE(QFontInfo(kelvaro::ui::songFont(10.5)).family(), song);
+
+    openWindow();
+    QCOMPARE(QFontInfo(list("List1")->font()).family(), song);
+    QCOMPARE(QFontInfo(m_window->findChild<QLabel *>("work_path")->font()).family(), song);
+
+    QFont boxFont;
+    const ModalDriver driver({[&boxFont](QWidget *box) {
+        boxFont = box->findChild<QLabel *>("qt_msgbox_label")->font();
+        QTest::keyClick(box, Qt::Key_Escape);
+    }});
+    kelvaro::ui::showMessage(m_window.get(), QStringLiteral("改名完成，共12个文件，成功转换了10文件"), QString(),
+                             MessageButtons::Ok);
+    QCOMPARE(driver.handled, 1);
+    QCOMPARE(QFontInfo(boxFont).family(), song);
+    QCOMPARE(boxFont.pointSizeF(), 10.5);
+
+    kelvaro::ui::WorkPathDialog chooser(m_album->path());
+    for (const char *name : {"Drive1", "Dir1", "Label1", "Command1"})
+        QCOMPARE(QFontInfo(chooser.findChild<QWidget *>(name)->font()).family(), song);
+    kelvaro::ui::frmWhy why;
+    QCOMPARE(QFontInfo(why.findChild<QWidget *>("Text1")->font()).family(), song);
+    kelvaro::ui::frmAbout about;
+    QCOMPARE(QFontInfo(about.findChild<QWidget *>("lblTitle")->font()).family(), song);
 }
 
 QTEST_MAIN(Form1Test)

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
+#include "tests/support/tempdir.h"
 #include "ui/main/chooserrules.h"
+#include "ui/main/displaytext.h"
 #include "ui/main/settings.h"
 
+#include <QFile>
+#include <QSettings>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace kelvaro::ui;
@@ -37,13 +42,15 @@ TEST(ChooserPlace, OpensOverTheLabelBelowItsTopEdge)
 
 TEST(DirList, FoldersFromTheRootDownThenSubfolders)
 {
-    const QList<DirRow> rows = dirListRows(QStringLiteral("/home/me"), {QStringLiteral("a b"), QStringLiteral("音乐")});
+    // Rows carry the exact bytes and show them by the display rule: "\xd2\xf4\xc0\xd6" is 音乐 in GBK.
+    const QList<DirRow> rows = dirListRows("/home/\xd2\xf4\xc0\xd6", {"a b", "音乐", "\xb8\xe8"});
     const QList<DirRow> want = {
-        {QStringLiteral("/"), QStringLiteral("/"), 0, true},
-        {QStringLiteral("/home"), QStringLiteral("home"), 1, true},
-        {QStringLiteral("/home/me"), QStringLiteral("me"), 2, true},
-        {QStringLiteral("/home/me/a b"), QStringLiteral("a b"), 3, false},
-        {QStringLiteral("/home/me/音乐"), QStringLiteral("音乐"), 3, false},
+        {"/", QStringLiteral("/"), 0, true},
+        {"/home", QStringLiteral("home"), 1, true},
+        {"/home/\xd2\xf4\xc0\xd6", QStringLiteral("音乐"), 2, true},
+        {"/home/\xd2\xf4\xc0\xd6/a b", QStringLiteral("a b"), 3, false},
+        {"/home/\xd2\xf4\xc0\xd6/音乐", QStringLiteral("音乐"), 3, false},
+        {"/home/\xd2\xf4\xc0\xd6/\xb8\xe8", QStringLiteral("歌"), 3, false},
     };
     ASSERT_EQ(rows.size(), want.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -53,26 +60,42 @@ TEST(DirList, FoldersFromTheRootDownThenSubfolders)
         EXPECT_EQ(rows[i].level, want[i].level);
         EXPECT_EQ(rows[i].open, want[i].open);
     }
-    EXPECT_EQ(currentDirRow(QStringLiteral("/home/me")), 2);
+    EXPECT_EQ(currentDirRow("/home/me"), 2);
 
-    const QList<DirRow> root = dirListRows(QStringLiteral("/"), {QStringLiteral("tmp")});
+    const QList<DirRow> root = dirListRows("/", {"tmp"});
     ASSERT_EQ(root.size(), 2);
-    EXPECT_EQ(root[1].path, QStringLiteral("/tmp"));
+    EXPECT_EQ(root[1].path, "/tmp");
     EXPECT_EQ(root[1].level, 1);
-    EXPECT_EQ(currentDirRow(QStringLiteral("/")), 0);
+    EXPECT_EQ(currentDirRow("/"), 0);
 }
 
 TEST(DirList, ReportsFoldersAbsoluteAndClean)
 {
-    EXPECT_EQ(listedFolder(QStringLiteral("/home/me/")), QStringLiteral("/home/me"));
-    EXPECT_EQ(listedFolder(QStringLiteral("/home//me/../you/.")), QStringLiteral("/home/you"));
-    EXPECT_EQ(listedFolder(QStringLiteral("/")), QStringLiteral("/"));
+    const struct
+    {
+        const char *path;
+        const char *listed;
+    } cases[] = {
+        {"/home/me/", "/home/me"},
+        {"/home//me/../you/.", "/home/you"},
+        {"/", "/"},
+        {"//", "/"},
+        {"/..", "/"},
+        {"/a/b/../..", "/"},
+        {"/\xb8\xe8/", "/\xb8\xe8"},
+        {"/x/\xff/../\xb8\xe8", "/x/\xb8\xe8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(listedFolder(c.path), c.listed);
+    }
+    // A relative path is taken from the current folder.
+    EXPECT_EQ(listedFolder("."), std::filesystem::current_path().native());
 }
 
 TEST(Drives, TheDriveIsTheLongestMountAbove)
 {
-    const QStringList roots = {QStringLiteral("/"), QStringLiteral("/home"), QStringLiteral("/media/usb"),
-                               QStringLiteral("/media/usb2")};
+    const std::vector<std::string> roots = {"/", "/home", "/media/usb", "/media/usb2"};
     const struct
     {
         const char *path;
@@ -89,9 +112,9 @@ TEST(Drives, TheDriveIsTheLongestMountAbove)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(driveOf(QString::fromUtf8(c.path), roots), QString::fromUtf8(c.drive));
+        EXPECT_EQ(driveOf(c.path, roots), c.drive);
     }
-    EXPECT_EQ(driveOf(QStringLiteral("/x"), {}), QString());
+    EXPECT_EQ(driveOf("/x", {}), "");
 }
 
 TEST(Drives, ListsUserVolumesOnly)
@@ -118,6 +141,78 @@ TEST(Drives, ListsUserVolumesOnly)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.root);
-        EXPECT_EQ(isUserVolume(QString::fromUtf8(c.root), QByteArray(c.type)), c.listed);
+        EXPECT_EQ(isUserVolume(c.root, QByteArray(c.type)), c.listed);
     }
+}
+
+TEST(DisplayRule, Utf8AsItIsElseGbkElseReplacement)
+{
+    const struct
+    {
+        const char *bytes;
+        const char16_t *shown;
+    } cases[] = {
+        {"", u""},
+        {"01.mp3", u"01.mp3"},
+        {"甜蜜蜜.mp3", u"甜蜜蜜.mp3"},
+        {"\xd4\xc2\xc1\xc1.mp3", u"月亮.mp3"}, // GBK
+        {"\xe9\x9f\xb3", u"音"},               // UTF-8 and GBK alike: UTF-8 wins
+        {"\xd4\xc2\xff", u"月\uFFFD"},         // GBK, then a byte that fits neither
+        {"a\x80"
+         "b",
+         u"a\u20ACb"},                 // code page 936 has the euro sign at 0x80
+        {"\xd4", u"\uFFFD"},           // a lead byte ending the name
+        {"\xc0\xaf", u"\u8721"},       // an overlong "/" is no UTF-8, but a GBK pair
+        {"\xff\xfe", u"\uFFFD\uFFFD"}, // neither: no lead byte, then one ending the name
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(displayText(c.bytes), QString::fromUtf16(c.shown));
+    }
+    EXPECT_EQ(displayTexts({"a", "\xb8\xe8"}), (QStringList{QStringLiteral("a"), QStringLiteral("歌")}));
+}
+
+// The work folder goes into the store and comes back byte for byte; a UTF-8 path stays plain text, so
+// a settings file written before reads as it did.
+TEST(StoredPath, RoundTripsEveryPathByteForByte)
+{
+    const kelvaro::testing::TempDir store;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(store.path()));
+    const std::string file = store.path() + "/Kelvaro/Kelvaro.ini";
+    const auto onDisk = [&file] {
+        QFile ini(QString::fromStdString(file));
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    };
+    const struct
+    {
+        const char *path;
+        bool plainText;
+    } cases[] = {
+        {"/home/me/music", true},
+        {"/home/me/音乐/", true},
+        {"/home/me/\xd2\xf4\xc0\xd6", false},
+        {"/home/me/a\xff"
+         "b",
+         false},
+        {"@ByteArray(x)", true},
+        {"/a,b;c=d \"e\"", true},
+        {" /lead and trail ", true},
+        {"", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        SettingsStore::writePath(QStringLiteral("lastpath"), c.path);
+        EXPECT_EQ(SettingsStore::readPath(QStringLiteral("lastpath"), "default"), c.path);
+        EXPECT_EQ(onDisk().contains("lastpath=@ByteArray("), !c.plainText);
+        if (c.plainText) {
+            EXPECT_EQ(SettingsStore::read(QStringLiteral("lastpath"), QString()), QString::fromUtf8(c.path));
+        }
+    }
+    // A file written by hand, or before paths were bytes.
+    QFile ini(QString::fromStdString(file));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[setting]\nlastpath=/home/me/\xe9\x9f\xb3,live\n");
+    ini.close();
+    EXPECT_EQ(SettingsStore::readPath(QStringLiteral("lastpath"), "default"), "/home/me/\xe9\x9f\xb3,live");
+    EXPECT_EQ(SettingsStore::readPath(QStringLiteral("absent"), "/default"), "/default");
 }

@@ -3,10 +3,15 @@
 
 #include "tests/support/mp3file.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCursor>
-#include <QGuiApplication>
+#include <QDialog>
+#include <QFile>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 
@@ -23,10 +28,22 @@ Sandbox::~Sandbox()
     qputenv("HOME", m_oldHome);
 }
 
-void Sandbox::store(const QString &key, const QString &value) const
+void Sandbox::store(const QString &key, const QVariant &value) const
 {
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Kelvaro", "Kelvaro");
     settings.setValue(QStringLiteral("setting/") + key, value);
+}
+
+QVariant Sandbox::storedValue(const QString &key) const
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Kelvaro", "Kelvaro");
+    return settings.value(QStringLiteral("setting/") + key);
+}
+
+QByteArray Sandbox::settingsFile() const
+{
+    QFile file(QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvaro", "Kelvaro").fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 std::optional<QString> Sandbox::stored(const QString &key) const
@@ -86,6 +103,77 @@ void testModels(QWidget *window, const QStringList &listNames)
         QVERIFY(list);
         new QAbstractItemModelTester(list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, window);
     }
+}
+
+RowsChanges::RowsChanges(const QAbstractItemModel *model)
+    : m_resets(model, &QAbstractItemModel::modelReset), m_updates(model, &QAbstractItemModel::dataChanged)
+{
+}
+
+ModalDriver::ModalDriver(QList<Action> actions, int deadlineMs) : m_actions(std::move(actions)), m_deadline(deadlineMs)
+{
+    m_clock.start();
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+    m_timer.start();
+}
+
+void ModalDriver::poll()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (m_clock.elapsed() > m_deadline) {
+        m_timer.stop();
+        if (modal) {
+            timedOut = true;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+        return;
+    }
+    if (!modal || modal == m_current)
+        return;
+    m_current = modal;
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+        SeenBox shown{box->text(), box->windowTitle(), {}, {}, {}};
+        for (const QAbstractButton *button : box->buttons())
+            shown.buttons.append(button->text());
+        if (box->defaultButton())
+            shown.defaultButton = box->defaultButton()->text();
+        if (box->escapeButton())
+            shown.escapeButton = box->escapeButton()->text();
+        seen.append(shown);
+    }
+    if (m_actions.isEmpty()) {
+        ++unexpected;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        return;
+    }
+    ++handled;
+    m_actions.takeFirst()(modal);
+}
+
+ModalDriver::Action pressKey(Qt::Key key)
+{
+    return [key](QWidget *window) {
+        QWidget *focus = window->focusWidget();
+        QTest::keyClick(focus ? focus : window, key);
+    };
+}
+
+ModalDriver::Action clickButton(const QString &caption)
+{
+    return [caption](QWidget *window) {
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+            if (button->text() == caption) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no button ") + caption));
+    };
 }
 
 } // namespace kelvaro::testing

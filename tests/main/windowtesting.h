@@ -5,12 +5,20 @@
 #include "tests/support/tempdir.h"
 #include "ui/common/messagebox.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
+class QAbstractItemModel;
 class QAbstractItemModelTester;
 class QListView;
 class QWidget;
@@ -28,9 +36,13 @@ public:
 
     QString home() const { return QString::fromStdString(m_home.path()); }
     const TempDir &homeDir() const { return m_home; }
-    void store(const QString &key, const QString &value) const;
+    void store(const QString &key, const QVariant &value) const;
     // The stored text of `key`, or nothing when the key is absent.
     std::optional<QString> stored(const QString &key) const;
+    // The stored value of `key` as QSettings reads it (a QByteArray for a path that is not UTF-8).
+    QVariant storedValue(const QString &key) const;
+    // The settings file as it lies on disk.
+    QByteArray settingsFile() const;
 
 private:
     TempDir m_settings;
@@ -69,6 +81,61 @@ private:
 
 // Wraps the models of the named lists of `window` in model testers owned by `window`.
 void testModels(QWidget *window, const QStringList &listNames);
+
+// Counts the passes that rewrote a list: a new table (a reset) or new texts for the same rows.
+class RowsChanges
+{
+public:
+    explicit RowsChanges(const QAbstractItemModel *model);
+    qsizetype count() const { return m_resets.size() + m_updates.size(); }
+    qsizetype resets() const { return m_resets.size(); }
+
+private:
+    QSignalSpy m_resets;
+    QSignalSpy m_updates;
+};
+
+// A message box as a real one showed itself.
+struct SeenBox
+{
+    QString text;
+    QString title;
+    QStringList buttons;
+    QString defaultButton; // empty when there is none
+    QString escapeButton;  // empty when none was set
+};
+
+// Drives the real modal windows that open while it lives: each new one is handed to the next action,
+// in order, from a zero-delay timer. A modal window beyond the actions, or one still open at the
+// deadline, is rejected and counted, so a wrong box or a box that ignores its answer fails the test
+// instead of hanging it.
+class ModalDriver
+{
+public:
+    using Action = std::function<void(QWidget *)>;
+    explicit ModalDriver(QList<Action> actions, int deadlineMs = 5000);
+    ModalDriver(const ModalDriver &) = delete;
+    ModalDriver &operator=(const ModalDriver &) = delete;
+
+    QList<SeenBox> seen;   // the message boxes among the windows driven
+    int handled = 0;       // windows given to an action
+    int unexpected = 0;    // windows beyond the actions
+    bool timedOut = false; // a window was still open at the deadline
+
+private:
+    void poll();
+
+    QList<Action> m_actions;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    int m_deadline;
+    QPointer<QWidget> m_current;
+};
+
+// Actions for ModalDriver: a key to the widget that has the focus in the window (the window itself
+// when none has), and a click on the button with a caption.
+ModalDriver::Action pressKey(Qt::Key key);
+ModalDriver::Action clickButton(const QString &caption);
 
 } // namespace kelvaro::testing
 

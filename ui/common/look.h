@@ -18,7 +18,8 @@ constexpr int twips(int t)
 }
 QRect twipsRect(int left, int top, int width, int height);
 
-// "宋体" first, then the Song/Ming font installed with the tool, then the system's CJK fonts.
+// "宋体" first, then the Song fonts Debian installs with the tool (Noto Serif CJK SC, AR PL UMing), then
+// the system's CJK fonts. Every window's Chinese text, message boxes included, is shown in it.
 QFont songFont(qreal pointSize);
 
 } // namespace kelvaro::ui

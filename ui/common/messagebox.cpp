@@ -20,6 +20,8 @@ MessageBoxHandler &handlerSlot()
 bool realMessageBox(QWidget *parent, const QString &text, const QString &title, MessageButtons buttons)
 {
     QMessageBox box(parent);
+    // The main window's type, so the digits of a count match the characters around them.
+    box.setFont(songFont(10.5));
     box.setIcon(QMessageBox::NoIcon);
     box.setWindowTitle(title.isEmpty() ? kAppTitle : title);
     box.setText(text);

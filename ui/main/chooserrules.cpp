@@ -1,83 +1,116 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/chooserrules.h"
 
-#include <QDir>
+#include "ui/main/displaytext.h"
+
 #include <QTextDocument>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 namespace kelvaro::ui {
 
 namespace {
 
-const QString kRoot = QStringLiteral("/");
+const std::string kRoot = "/";
 
-bool isSameOrBelow(const QString &path, const QString &folder)
+bool isSameOrBelow(std::string_view path, std::string_view folder)
 {
     if (folder == kRoot)
-        return path.startsWith(kRoot);
-    return path == folder || path.startsWith(folder + kRoot);
+        return path.starts_with(kRoot);
+    return path == folder || (path.starts_with(folder) && path.substr(folder.size()).starts_with(kRoot));
+}
+
+// The non-empty parts of a path between its "/".
+std::vector<std::string_view> pathParts(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty())
+            parts.push_back(part);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return parts;
 }
 
 } // namespace
 
-QString listedFolder(const QString &path)
+std::string listedFolder(const std::string &path)
 {
-    return QDir::cleanPath(QDir(path).absolutePath());
+    std::string absolute = path;
+    if (!path.starts_with(kRoot)) {
+        std::error_code error;
+        absolute = std::filesystem::current_path(error).native() + kRoot + path;
+    }
+    std::vector<std::string_view> kept;
+    for (const std::string_view part : pathParts(absolute)) {
+        if (part == "..") {
+            if (!kept.empty())
+                kept.pop_back();
+        } else if (part != ".") {
+            kept.push_back(part);
+        }
+    }
+    std::string folder;
+    for (const std::string_view part : kept)
+        folder.append(kRoot).append(part);
+    return folder.empty() ? kRoot : folder;
 }
 
-QList<DirRow> dirListRows(const QString &current, const QStringList &subfolders)
+QList<DirRow> dirListRows(const std::string &current, const std::vector<std::string> &subfolders)
 {
     QList<DirRow> rows;
-    rows.append({kRoot, kRoot, 0, true});
-    QString path;
-    for (const QString &part : current.split(kRoot, Qt::SkipEmptyParts)) {
-        path += kRoot + part;
-        rows.append({path, part, int(rows.size()), true});
+    rows.append({kRoot, QString::fromStdString(kRoot), 0, true});
+    std::string path;
+    for (const std::string_view part : pathParts(current)) {
+        path.append(kRoot).append(part);
+        rows.append({path, displayText(part), int(rows.size()), true});
     }
     const int level = int(rows.size());
-    const QString prefix = path + kRoot;
-    for (const QString &name : subfolders)
-        rows.append({prefix + name, name, level, false});
+    const std::string prefix = path + kRoot;
+    for (const std::string &name : subfolders)
+        rows.append({prefix + name, displayText(name), level, false});
     return rows;
 }
 
-int currentDirRow(const QString &current)
+int currentDirRow(const std::string &current)
 {
-    return int(current.split(kRoot, Qt::SkipEmptyParts).size());
+    return int(pathParts(current).size());
 }
 
-QString plainToolTip(const QString &path)
+QString plainToolTip(const QString &text)
 {
-    return Qt::convertFromPlainText(path, Qt::WhiteSpaceNoWrap);
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
 }
 
-QString driveOf(const QString &path, const QStringList &roots)
+std::string driveOf(const std::string &path, const std::vector<std::string> &roots)
 {
-    QString best;
-    for (const QString &root : roots) {
+    std::string best;
+    for (const std::string &root : roots) {
         if (root.size() > best.size() && isSameOrBelow(path, root))
             best = root;
     }
     return best;
 }
 
-bool isUserVolume(const QString &root, const QByteArray &fileSystemType)
+bool isUserVolume(const std::string &root, const QByteArray &fileSystemType)
 {
     static const QList<QByteArray> pseudo = {
         "proc",     "sysfs",  "devtmpfs",        "devpts",     "cgroup", "cgroup2",    "securityfs",
         "pstore",   "bpf",    "debugfs",         "tracefs",    "mqueue", "hugetlbfs",  "fusectl",
         "configfs", "autofs", "binfmt_misc",     "efivarfs",   "nsfs",   "rpc_pipefs", "selinuxfs",
         "squashfs", "ramfs",  "fuse.gvfsd-fuse", "fuse.portal"};
-    static const QStringList systemFolders = {QStringLiteral("/proc"), QStringLiteral("/sys"),
-                                              QStringLiteral("/dev"),  QStringLiteral("/run"),
-                                              QStringLiteral("/snap"), QStringLiteral("/var/lib")};
+    static const std::string_view systemFolders[] = {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib"};
     if (root == kRoot)
         return true;
     if (pseudo.contains(fileSystemType))
         return false;
     // Removable media are mounted below /run/media by the desktop.
-    if (isSameOrBelow(root, QStringLiteral("/run/media")))
+    if (isSameOrBelow(root, "/run/media"))
         return true;
-    for (const QString &folder : systemFolders) {
+    for (const std::string_view folder : systemFolders) {
         if (isSameOrBelow(root, folder))
             return false;
     }

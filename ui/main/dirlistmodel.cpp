@@ -2,6 +2,7 @@
 #include "ui/main/dirlistmodel.h"
 
 #include "ui/common/pictures.h"
+#include "ui/main/displaytext.h"
 
 #include <QPixmap>
 
@@ -32,9 +33,9 @@ QVariant DirListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return row.name;
     case Qt::ToolTipRole:
-        return plainToolTip(row.path);
+        return plainToolTip(displayText(row.path));
     case PathRole:
-        return row.path;
+        return QByteArray::fromStdString(row.path);
     case Qt::DecorationRole:
         return row.open ? m_open : m_closed;
     case LevelRole:

@@ -19,7 +19,7 @@ class DirListModel : public QAbstractListModel
 public:
     enum Role {
         LevelRole = Qt::UserRole, // indentation steps of the row
-        PathRole,                 // absolute path of the row's folder
+        PathRole,                 // absolute path of the row's folder, exact bytes (QByteArray)
     };
 
     explicit DirListModel(QObject *parent = nullptr);

@@ -10,19 +10,24 @@
 #include "ui/info/showonce.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/chooserrules.h"
-#include "ui/main/clicklabel.h"
+#include "ui/main/displaytext.h"
+#include "ui/main/fulltextdelegate.h"
 #include "ui/main/messagedialogs.h"
+#include "ui/main/pathlabel.h"
 #include "ui/main/rowsmodel.h"
 #include "ui/main/settings.h"
 #include "ui/main/togglelistview.h"
 #include "ui/main/workpathdialog.h"
 
 #include <QDir>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QToolButton>
 
@@ -95,11 +100,9 @@ void form1::createLabels(QWidget *client)
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(120, 240, 975, 255));
 
-    work_path = new ClickLabel(client);
+    work_path = new PathLabel(client);
     work_path->setObjectName(QStringLiteral("work_path"));
     work_path->setGeometry(twipsRect(1080, 240, 5655, 255));
-    // A folder may be named like markup ("<b>live"); it is shown as named.
-    work_path->setTextFormat(Qt::PlainText);
     work_path->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
@@ -115,9 +118,9 @@ void form1::createLabels(QWidget *client)
 
 void form1::createLists(QWidget *client)
 {
-    m_list1Model = new RowsModel(m_session.table.List1, this);
-    m_list2Model = new RowsModel(m_session.table.List2, this);
-    m_fullModel = new RowsModel(m_session.table.List1_full, this);
+    m_list1Model = new RowsModel(this);
+    m_list2Model = new RowsModel(this);
+    m_fullModel = new RowsModel(this);
 
     List1 = new ToggleListView(client);
     List1->setObjectName(QStringLiteral("List1"));
@@ -137,11 +140,29 @@ void form1::createLists(QWidget *client)
     List1_full->setFocusPolicy(Qt::NoFocus);
     List1_full->hide();
 
+    auto *delegate = new FullTextDelegate(this);
     for (QListView *list : {static_cast<QListView *>(List1), List2, List1_full}) {
         list->setUniformItemSizes(true);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setItemDelegate(delegate);
     }
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &form1::preview);
+    keepListsInStep();
+}
+
+// A file and its new name always stand side by side: the two lists share one vertical position. With no
+// horizontal scroll bar (a cut name shows whole in its tool tip) both give their rows the same height.
+void form1::keepListsInStep()
+{
+    for (QListView *list : {static_cast<QListView *>(List1), List2})
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollBar *left = List1->verticalScrollBar();
+    QScrollBar *right = List2->verticalScrollBar();
+    connect(left, &QScrollBar::valueChanged, right, &QScrollBar::setValue);
+    connect(right, &QScrollBar::valueChanged, left, &QScrollBar::setValue);
+    // A range set after the value (a new table) may have clamped one list alone.
+    connect(left, &QScrollBar::rangeChanged, right, [left, right] { right->setValue(left->value()); });
+    connect(right, &QScrollBar::rangeChanged, left, [left, right] { left->setValue(right->value()); });
 }
 
 void form1::createButtons(QWidget *client)
@@ -174,6 +195,7 @@ QToolButton *form1::createButton(QWidget *client, const QString &name, const QSt
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(place);
+    button->installEventFilter(this);
     return button;
 }
 
@@ -248,7 +270,7 @@ void form1::setTabOrder()
 
 void form1::load()
 {
-    work_path->setText(SettingsStore::read(kLastPathKey, QDir::homePath()));
+    work_path->setPath(SettingsStore::readPath(kLastPathKey, QFile::encodeName(QDir::homePath()).toStdString()));
     const QString numbering = SettingsStore::read(kAddNumberKey, menuIndexText(0));
     checkOnly(m_setting_2, storedMenuIndex(numbering.toStdString(), int(m_setting_2.size())));
     const QString scope = SettingsStore::read(kConvertAllKey, menuIndexText(0));
@@ -266,10 +288,25 @@ void form1::showEvent(QShowEvent *event)
     move(screen.center() - QPoint(width() / 2, height() / 2));
 }
 
+// Enter presses the picture button that has the focus, as Space does.
+bool form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QToolButton *>(watched);
+        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 // The engine reads the state the controls hold: the work folder, the checked modes and the selection.
 void form1::syncSession()
 {
-    m_session.workPath = work_path->text().toStdString();
+    m_session.workPath = work_path->path();
     m_session.numbering = static_cast<engine::Numbering>(checkedIndex(m_setting_2));
     m_session.scope = m_setting_3[1]->isChecked() ? engine::Scope::Selected : engine::Scope::All;
     std::vector<char> &selected = m_session.table.selected;
@@ -280,40 +317,49 @@ void form1::syncSession()
     }
 }
 
+// A new table after a scan: nothing selected, both lists from the top.
+void form1::showTable()
+{
+    m_list1Model->setRows(displayTexts(m_session.table.List1));
+    m_fullModel->setRows(displayTexts(m_session.table.List1_full));
+    m_list2Model->setRows(displayTexts(m_session.table.List2));
+    List1->scrollToTop();
+}
+
 void form1::scan()
 {
     const BusyCursor busy;
     syncSession();
-    const RowsRefresh refresh{m_list1Model, m_fullModel, m_list2Model};
     engine::scan(m_session, m_fs);
+    showTable();
 }
 
+// The same rows with new names: List2 stays where it is, beside the row just clicked.
 void form1::preview()
 {
     const BusyCursor busy;
     syncSession();
-    const RowsRefresh refresh{m_list2Model};
     engine::preview(m_session, m_fs);
+    m_list2Model->updateRows(displayTexts(m_session.table.List2));
 }
 
-// The table only changes in the closing scan, after both boxes, so the views stay valid while they show.
 void form1::renameFiles()
 {
     const BusyCursor busy;
     syncSession();
     MessageDialogs dialogs(this);
-    const RowsRefresh refresh{m_list1Model, m_fullModel, m_list2Model};
     engine::renamePass(m_session, m_fs, dialogs);
+    showTable();
 }
 
 void form1::choose_work_path()
 {
-    WorkPathDialog dialog(work_path->text(), this);
+    WorkPathDialog dialog(work_path->path(), this);
     dialog.move(chooserPosition(frameGeometry().topLeft(), work_path->geometry()));
     dialog.exec();
-    if (!dialog.PathIn.isEmpty())
-        work_path->setText(dialog.PathIn);
-    SettingsStore::write(kLastPathKey, work_path->text());
+    if (!dialog.PathIn.empty())
+        work_path->setPath(dialog.PathIn);
+    SettingsStore::writePath(kLastPathKey, work_path->path());
     scan();
 }
 
@@ -331,7 +377,7 @@ void form1::selectScope(int index)
 
 void form1::quit()
 {
-    SettingsStore::write(kLastPathKey, work_path->text());
+    SettingsStore::writePath(kLastPathKey, work_path->path());
     SettingsStore::write(kAddNumberKey, menuIndexText(checkedIndex(m_setting_2)));
     SettingsStore::write(kConvertAllKey, menuIndexText(checkedIndex(m_setting_3)));
     close();

@@ -17,7 +17,7 @@ class QToolButton;
 
 namespace kelvaro::ui {
 
-class ClickLabel;
+class PathLabel;
 class RowsModel;
 class ToggleListView;
 class frmAbout;
@@ -47,11 +47,13 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
     void createLabels(QWidget *client);
     void createLists(QWidget *client);
+    void keepListsInStep();
     void createButtons(QWidget *client);
     QToolButton *createButton(QWidget *client, const QString &name, const QString &caption, const QIcon &picture,
                               const QRect &place);
@@ -63,6 +65,7 @@ private:
     void load();
 
     void syncSession();
+    void showTable();
     void showWhy();
     void showHistory();
     void showAbout();
@@ -75,7 +78,7 @@ private:
     bool m_placed = false;
 
     QLabel *Label1 = nullptr;
-    ClickLabel *work_path = nullptr;
+    PathLabel *work_path = nullptr;
     ToggleListView *List1 = nullptr;
     QLabel *Image1 = nullptr;
     QListView *List2 = nullptr;

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/rowsmodel.h"
 
-#include "engine/gbk.h"
+#include <utility>
 
 namespace kelvaro::ui {
 
-RowsModel::RowsModel(const std::vector<std::string> &rows, QObject *parent) : QAbstractListModel(parent), m_rows(rows)
-{
-}
+RowsModel::RowsModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int RowsModel::rowCount(const QModelIndex &parent) const
 {
@@ -16,32 +14,26 @@ int RowsModel::rowCount(const QModelIndex &parent) const
 
 QVariant RowsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= int(m_rows.size()))
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return {};
-    // File names need not be UTF-8; show the bytes that are not as replacement characters.
-    return QString::fromStdString(engine::toValidUtf8(m_rows[std::size_t(index.row())]));
+    return m_rows[index.row()];
 }
 
-void RowsModel::beginRefresh()
+void RowsModel::setRows(QStringList rows)
 {
     beginResetModel();
-}
-
-void RowsModel::endRefresh()
-{
+    m_rows = std::move(rows);
     endResetModel();
 }
 
-RowsRefresh::RowsRefresh(std::initializer_list<RowsModel *> models) : m_models(models)
+void RowsModel::updateRows(QStringList rows)
 {
-    for (RowsModel *model : m_models)
-        model->beginRefresh();
-}
-
-RowsRefresh::~RowsRefresh()
-{
-    for (RowsModel *model : m_models)
-        model->endRefresh();
+    if (rows.size() != m_rows.size() || rows.isEmpty()) {
+        setRows(std::move(rows));
+        return;
+    }
+    m_rows = std::move(rows);
+    emit dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::DisplayRole});
 }
 
 } // namespace kelvaro::ui

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/settings.h"
 
+#include "engine/gbk.h"
+
+#include <QByteArray>
 #include <QSettings>
 #include <cstdint>
 
@@ -27,6 +30,28 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+QVariant readValue(const QString &key)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication);
+    settings.beginGroup(kSection);
+    return settings.value(key);
+}
+
+void writeValue(const QString &key, const QVariant &value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication);
+    settings.beginGroup(kSection);
+    settings.setValue(key, value);
+}
+
+QString asText(const QVariant &value)
+{
+    // INI parsing turns an unquoted comma of a hand-edited value into a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
 }
 
 } // namespace
@@ -64,22 +89,31 @@ QString menuIndexText(int index)
 
 QString SettingsStore::read(const QString &key, const QString &defaultValue)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication);
-    settings.beginGroup(kSection);
-    const QVariant value = settings.value(key);
-    if (!value.isValid())
-        return defaultValue;
-    // INI parsing turns an unquoted comma of a hand-edited value into a list.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(u',');
-    return value.toString();
+    const QVariant value = readValue(key);
+    return value.isValid() ? asText(value) : defaultValue;
 }
 
 void SettingsStore::write(const QString &key, const QString &value)
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication);
-    settings.beginGroup(kSection);
-    settings.setValue(key, value);
+    writeValue(key, value);
+}
+
+std::string SettingsStore::readPath(const QString &key, const std::string &defaultValue)
+{
+    const QVariant value = readValue(key);
+    if (!value.isValid())
+        return defaultValue;
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().toStdString();
+    return asText(value).toStdString();
+}
+
+void SettingsStore::writePath(const QString &key, const std::string &bytes)
+{
+    if (engine::isValidUtf8(bytes))
+        writeValue(key, QString::fromStdString(bytes));
+    else
+        writeValue(key, QByteArray::fromStdString(bytes));
 }
 
 } // namespace kelvaro::ui

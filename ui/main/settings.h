@@ -3,6 +3,7 @@
 #define KELVARO_UI_MAIN_SETTINGS_H
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace kelvaro::ui {
@@ -29,6 +30,11 @@ public:
     static QString read(const QString &key, const QString &defaultValue);
     // Creates or replaces `key`.
     static void write(const QString &key, const QString &value);
+
+    // A path in exact bytes. It is stored as text when it is UTF-8, so the file reads and mends by hand as
+    // before, and as a byte array otherwise (a folder named on a Chinese Windows machine).
+    static std::string readPath(const QString &key, const std::string &defaultValue);
+    static void writePath(const QString &key, const std::string &bytes);
 };
 
 } // namespace kelvaro::ui

@@ -1,55 +1,69 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/workpathdialog.h"
 
+#include "engine/folders.h"
 #include "ui/common/look.h"
 #include "ui/main/chooserrules.h"
 #include "ui/main/dirlistmodel.h"
+#include "ui/main/displaytext.h"
+#include "ui/main/pathlabel.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelvaro::ui {
 
 namespace {
 
-constexpr int kBorder = 2; // the raised dialog border drawn around the client area
+constexpr int kBorder = 2;            // the raised dialog border drawn around the client area
+constexpr qreal kListPointSize = 9.0; // the size of a Chinese system's own lists
 
-bool canOpen(const QString &folder)
+bool canOpen(const std::string &folder)
 {
-    const QFileInfo info(folder);
-    return info.isDir() && info.isReadable() && info.isExecutable();
+    struct stat info
+    {
+    };
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), R_OK | X_OK) == 0;
 }
 
-QStringList subfolders(const QString &folder)
+std::string homeFolder()
 {
-    return QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    return QFile::encodeName(QDir::homePath()).toStdString();
 }
 
-QStringList userVolumeRoots()
+std::vector<std::string> userVolumeRoots()
 {
-    QStringList roots{QStringLiteral("/")};
+    std::vector<std::string> roots{"/"};
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        const QString root = volume.rootPath();
-        if (volume.isValid() && volume.isReady() && isUserVolume(root, volume.fileSystemType()) &&
-            QFileInfo(root).isDir() && !roots.contains(root))
-            roots.append(root);
+        const std::string root = QFile::encodeName(volume.rootPath()).toStdString();
+        if (volume.isValid() && volume.isReady() && isUserVolume(root, volume.fileSystemType()) && canOpen(root) &&
+            std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
     }
-    roots.sort();
+    std::sort(roots.begin(), roots.end());
     return roots;
+}
+
+int indexOf(const std::vector<std::string> &roots, const std::string &root)
+{
+    const auto found = std::find(roots.begin(), roots.end(), root);
+    return found == roots.end() ? -1 : int(found - roots.begin());
 }
 
 } // namespace
 
-WorkPathDialog::WorkPathDialog(const QString &pathIn, QWidget *parent)
+WorkPathDialog::WorkPathDialog(const std::string &pathIn, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), PathIn(pathIn)
 {
     setObjectName(QStringLiteral("选择路径"));
@@ -70,10 +84,9 @@ void WorkPathDialog::createControls()
     auto *area = new QWidget(border);
     area->setGeometry(client.translated(kBorder, kBorder));
 
-    Label1 = new QLabel(area);
+    Label1 = new PathLabel(area);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(120, 120, 3735, 255));
-    Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(songFont(10.5));
     QPalette darkBlue = Label1->palette();
     darkBlue.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0xC0));
@@ -82,6 +95,7 @@ void WorkPathDialog::createControls()
     Drive1 = new QComboBox(area);
     Drive1->setObjectName(QStringLiteral("Drive1"));
     Drive1->setGeometry(twipsRect(0, 480, 3975, 300));
+    Drive1->setFont(songFont(kListPointSize));
 
     m_dirModel = new DirListModel(this);
     Dir1 = new QListView(area);
@@ -91,6 +105,7 @@ void WorkPathDialog::createControls()
     Dir1->setItemDelegate(new DirListDelegate(Dir1));
     Dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Dir1->setUniformItemSizes(false);
+    Dir1->setFont(songFont(kListPointSize));
 
     Command1 = new QPushButton(QStringLiteral("确 定"), area);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -123,35 +138,40 @@ void WorkPathDialog::createDriveList()
 {
     m_driveRoots = userVolumeRoots();
     const QSignalBlocker blocker(Drive1);
-    Drive1->addItems(m_driveRoots);
-    Drive1->setCurrentIndex(int(m_driveRoots.indexOf(driveOf(listedFolder(QDir::currentPath()), m_driveRoots))));
+    for (const std::string &root : m_driveRoots) {
+        const QString shown = displayText(root);
+        Drive1->addItem(shown);
+        Drive1->setItemData(Drive1->count() - 1, plainToolTip(shown), Qt::ToolTipRole);
+    }
+    Drive1->setCurrentIndex(indexOf(m_driveRoots, driveOf(listedFolder("."), m_driveRoots)));
 }
 
 void WorkPathDialog::load()
 {
     if (!openFolder(PathIn)) {
-        PathIn = QDir::homePath();
+        PathIn = homeFolder();
         if (!openFolder(PathIn)) {
-            PathIn = QStringLiteral("/");
+            PathIn = std::string(1, '/');
             openFolder(PathIn);
         }
     }
     // Selecting the drive moves the directory list to the drive's root; opening PathIn again undoes it.
-    Drive1->setCurrentIndex(int(m_driveRoots.indexOf(driveOf(m_dirPath, m_driveRoots))));
+    Drive1->setCurrentIndex(indexOf(m_driveRoots, driveOf(m_dirPath, m_driveRoots)));
     openFolder(PathIn);
     changeFolder();
 }
 
 // Makes `path` the directory list's current folder. Returns false, changing nothing, when it cannot be
 // opened.
-bool WorkPathDialog::openFolder(const QString &path)
+bool WorkPathDialog::openFolder(const std::string &path)
 {
-    if (path.isEmpty() || !canOpen(path))
+    if (path.empty() || !canOpen(path))
         return false;
-    const QString folder = listedFolder(path);
+    const std::string folder = listedFolder(path);
     const bool changed = folder != m_dirPath;
     m_dirPath = folder;
-    m_dirModel->setRows(dirListRows(folder, subfolders(folder)));
+    // Every subfolder, whatever the encoding of its name; a listing cut short shows what it got.
+    m_dirModel->setRows(dirListRows(folder, engine::listSubfolders(folder, engine::FolderLinks::Follow).names));
     const QModelIndex current = m_dirModel->index(currentDirRow(folder));
     Dir1->setCurrentIndex(current);
     Dir1->scrollTo(current);
@@ -160,16 +180,16 @@ bool WorkPathDialog::openFolder(const QString &path)
     return true;
 }
 
-void WorkPathDialog::showDrive(const QString &folder)
+void WorkPathDialog::showDrive(const std::string &folder)
 {
     const QSignalBlocker blocker(Drive1);
-    Drive1->setCurrentIndex(int(m_driveRoots.indexOf(driveOf(folder, m_driveRoots))));
+    Drive1->setCurrentIndex(indexOf(m_driveRoots, driveOf(folder, m_driveRoots)));
 }
 
 // A drive whose root cannot be opened leaves the list where it was.
 void WorkPathDialog::changeDrive(int index)
 {
-    if (index < 0 || !openFolder(m_driveRoots.value(index))) {
+    if (index < 0 || index >= int(m_driveRoots.size()) || !openFolder(m_driveRoots[std::size_t(index)])) {
         QApplication::beep();
         showDrive(m_dirPath);
     }
@@ -177,20 +197,20 @@ void WorkPathDialog::changeDrive(int index)
 
 void WorkPathDialog::changeFolder()
 {
-    Label1->setText(m_dirPath);
-    Label1->setToolTip(plainToolTip(m_dirPath));
+    Label1->setPath(m_dirPath);
     Label1->repaint();
 }
 
 void WorkPathDialog::openRow(const QModelIndex &index)
 {
-    if (index.isValid() && !openFolder(index.data(DirListModel::PathRole).toString()))
+    if (index.isValid() && !openFolder(index.data(DirListModel::PathRole).toByteArray().toStdString()))
         QApplication::beep();
 }
 
+// Label1 shows the folder; its exact bytes are the folder the directory list has open.
 void WorkPathDialog::confirm()
 {
-    PathIn = Label1->text();
+    PathIn = Label1->path();
     accept();
 }
 

@@ -3,10 +3,10 @@
 #define KELVARO_UI_MAIN_WORKPATHDIALOG_H
 
 #include <QDialog>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 class QComboBox;
-class QLabel;
 class QListView;
 class QModelIndex;
 class QPushButton;
@@ -14,9 +14,10 @@ class QPushButton;
 namespace kelvaro::ui {
 
 class DirListModel;
+class PathLabel;
 
 // The work-folder chooser: a drive list, a directory list and the folder they point at. It has no
-// title bar; Esc cancels.
+// title bar; Esc cancels. Paths are exact bytes, whatever the encoding of the folders' names.
 class WorkPathDialog : public QDialog
 {
     Q_OBJECT
@@ -24,15 +25,15 @@ class WorkPathDialog : public QDialog
 
 public:
     // Loads the dialog on `pathIn`, or on the home folder when `pathIn` cannot be opened.
-    explicit WorkPathDialog(const QString &pathIn, QWidget *parent = nullptr);
+    explicit WorkPathDialog(const std::string &pathIn, QWidget *parent = nullptr);
     ~WorkPathDialog() override;
 
     // In: the folder to start from. Out: the folder chosen by 确 定, empty after 取 消 or Esc; a close by
     // the window system leaves what the load made of it.
-    QString PathIn;
+    std::string PathIn;
 
     // The directory list's current folder.
-    QString dirPath() const { return m_dirPath; }
+    const std::string &dirPath() const { return m_dirPath; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -42,19 +43,19 @@ private:
     void createDriveList();
     void load();
 
-    bool openFolder(const QString &path);
-    void showDrive(const QString &folder);
+    bool openFolder(const std::string &path);
+    void showDrive(const std::string &folder);
     void changeDrive(int index);
     void changeFolder();
     void openRow(const QModelIndex &index);
     void confirm();
     void cancel();
 
-    QString m_dirPath;
-    QStringList m_driveRoots;
+    std::string m_dirPath;
+    std::vector<std::string> m_driveRoots;
     DirListModel *m_dirModel = nullptr;
 
-    QLabel *Label1 = nullptr;
+    PathLabel *Label1 = nullptr;
     QComboBox *Drive1 = nullptr;
     QListView *Dir1 = nullptr;
     QPushButton *Command1 = nullptr;

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/fulltextdelegate.h"
+
+#include "ui/main/chooserrules.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
+namespace kelvaro::ui {
+
+FullTextDelegate::FullTextDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+bool FullTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                 const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    if (!isCut(option, index, view)) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    const QRect row = view->visualRect(index);
+    QToolTip::showText(event->globalPos(), plainToolTip(index.data().toString()), view->viewport(),
+                       row.intersected(view->viewport()->rect()));
+    return true;
+}
+
+bool FullTextDelegate::isCut(const QStyleOptionViewItem &option, const QModelIndex &index,
+                             const QAbstractItemView *view) const
+{
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const QStyle *style = view ? view->style() : QApplication::style();
+    QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+    if (view)
+        room &= view->viewport()->rect();
+    // The style keeps this margin on either side of an item's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    return item.fontMetrics.horizontalAdvance(item.text) > room.width() - 2 * margin;
+}
+
+} // namespace kelvaro::ui
