@@ -7,3 +7,4 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 export QT_QPA_PLATFORM=offscreen
 ctest --preset ci
+./scripts/check-package.sh build/ci
