@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-svg-dev fonts-noto-cjk fonts-arphic-uming
     clang libclang-rt-14-dev
-    desktop-file-utils appstream lintian groff-base dpkg-dev file
+    desktop-file-utils appstream lintian groff-base man-db dpkg-dev file
 )
 
 missing=()
