@@ -1,18 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
 
+#include "cli/inorder.h"
+#include "cli/progress.h"
+#include "cli/text.h"
 #include "engine/batch.h"
-#include "engine/filesystem.h"
 #include "engine/gbk.h"
 #include "engine/session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <utility>
 
 namespace kelvaro::cli {
 
@@ -22,20 +27,24 @@ using nlohmann::ordered_json;
 
 constexpr std::string_view kProgram = "kelvaro-cli";
 constexpr std::string_view kArrow = "  →  ";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 // One very long old name should not push every new name off the screen.
 constexpr std::size_t kMaxOldColumn = 40;
+// More threads than this only queue up on the disk.
+constexpr unsigned kMaxJobs = 256;
+constexpr std::chrono::milliseconds kProgressInterval{200};
 
 struct Options
 {
     engine::Numbering numbering = engine::Numbering::None;
     bool select = false;
     std::vector<std::string> selected;
+    bool recursive = false;
+    std::optional<unsigned> jobs;
     bool rename = false;
     bool yes = false;
     bool json = false;
     bool help = false;
-    std::string folder;
+    std::vector<std::string> folders;
 };
 
 std::optional<engine::Numbering> parseNumbering(std::string_view mode)
@@ -47,6 +56,16 @@ std::optional<engine::Numbering> parseNumbering(std::string_view mode)
     if (mode == "seq")
         return engine::Numbering::Sequence;
     return std::nullopt;
+}
+
+std::optional<unsigned> parseJobs(std::string_view text)
+{
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const unsigned jobs = static_cast<unsigned>(std::stoul(std::string(text)));
+    if (jobs == 0)
+        return std::nullopt;
+    return std::min(jobs, kMaxJobs);
 }
 
 // Splits "--name=value" into its two halves; `value` stays empty without "=".
@@ -61,10 +80,66 @@ bool splitLongOption(std::string_view arg, std::string_view &name, std::optional
     return true;
 }
 
+// Short options: -h, -r and -j N (also -jN), bundled as -rj4.
+std::optional<std::string> parseShort(const std::vector<std::string> &args, std::size_t &i, Options &options)
+{
+    const std::string &arg = args[i];
+    for (std::size_t k = 1; k < arg.size(); ++k) {
+        if (arg[k] == 'h') {
+            options.help = true;
+        } else if (arg[k] == 'r') {
+            options.recursive = true;
+        } else if (arg[k] == 'j') {
+            std::string value = arg.substr(k + 1);
+            if (value.empty()) {
+                if (i + 1 >= args.size())
+                    return "option '-j' needs a value";
+                value = args[++i];
+            }
+            options.jobs = parseJobs(value);
+            if (!options.jobs)
+                return "-j takes a number of folders at a time, 1 or more, not '" + value + "'";
+            return std::nullopt;
+        } else {
+            return "unknown option '-" + std::string(1, arg[k]) + "'";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> parseLong(std::string_view name, const std::string &value, Options &options)
+{
+    if (name == "--number") {
+        const std::optional<engine::Numbering> mode = parseNumbering(value);
+        if (!mode)
+            return "--number takes none, old or seq, not '" + value + "'";
+        options.numbering = *mode;
+    } else if (name == "--select") {
+        options.select = true;
+        options.selected.push_back(value);
+    } else if (name == "--jobs") {
+        options.jobs = parseJobs(value);
+        if (!options.jobs)
+            return "--jobs takes a number of folders at a time, 1 or more, not '" + value + "'";
+    } else if (name == "--recursive") {
+        options.recursive = true;
+    } else if (name == "--rename") {
+        options.rename = true;
+    } else if (name == "--yes") {
+        options.yes = true;
+    } else if (name == "--json") {
+        options.json = true;
+    } else if (name == "--help") {
+        options.help = true;
+    } else {
+        return "unknown option '" + std::string(name) + "'";
+    }
+    return std::nullopt;
+}
+
 // Fills `options` from `args`; returns the reason on a usage error.
 std::optional<std::string> parseArgs(const std::vector<std::string> &args, Options &options)
 {
-    std::vector<std::string> positional;
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -73,16 +148,15 @@ std::optional<std::string> parseArgs(const std::vector<std::string> &args, Optio
         if (optionsEnded || !splitLongOption(arg, name, inlineValue)) {
             if (!optionsEnded && arg == "--") {
                 optionsEnded = true;
-            } else if (!optionsEnded && arg == "-h") {
-                options.help = true;
             } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-                return "unknown option '" + arg + "'";
+                if (std::optional<std::string> problem = parseShort(args, i, options))
+                    return problem;
             } else {
-                positional.push_back(arg);
+                options.folders.push_back(arg);
             }
             continue;
         }
-        const bool takesValue = name == "--number" || name == "--select";
+        const bool takesValue = name == "--number" || name == "--select" || name == "--jobs";
         if (!takesValue && inlineValue)
             return "option '" + std::string(name) + "' takes no value";
         std::string value;
@@ -94,81 +168,273 @@ std::optional<std::string> parseArgs(const std::vector<std::string> &args, Optio
             else
                 return "option '" + std::string(name) + "' needs a value";
         }
-        if (name == "--number") {
-            const std::optional<engine::Numbering> mode = parseNumbering(value);
-            if (!mode)
-                return "--number takes none, old or seq, not '" + value + "'";
-            options.numbering = *mode;
-        } else if (name == "--select") {
-            options.select = true;
-            options.selected.push_back(value);
-        } else if (name == "--rename") {
-            options.rename = true;
-        } else if (name == "--yes") {
-            options.yes = true;
-        } else if (name == "--json") {
-            options.json = true;
-        } else if (name == "--help") {
-            options.help = true;
-        } else {
-            return "unknown option '" + std::string(name) + "'";
-        }
+        if (std::optional<std::string> problem = parseLong(name, value, options))
+            return problem;
     }
     if (options.help)
         return std::nullopt;
-    if (positional.empty())
+    if (options.folders.empty())
         return "no folder given";
-    if (positional.size() > 1)
-        return "one folder only, got '" + positional[1] + "' as well";
     if (options.yes && !options.rename)
         return "--yes goes with --rename";
-    options.folder = positional.front();
+    if (options.select && (options.folders.size() > 1 || options.recursive))
+        return "--select takes the files of one FOLDER, without --recursive";
     return std::nullopt;
 }
 
-char32_t decodeAt(std::string_view text, std::size_t i, std::size_t len)
+std::string joinPath(const std::string &folder, const std::string &name)
 {
-    auto cp = static_cast<char32_t>(static_cast<unsigned char>(text[i]) & (len == 1 ? 0x7F : 0x7F >> len));
-    for (std::size_t k = 1; k < len; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return cp;
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// Terminal columns of a character: CJK and full-width forms take two.
-std::size_t columns(char32_t cp)
+std::string inQuotes(std::string_view raw)
 {
-    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
-                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
-    return wide ? 2 : 1;
+    return "'" + shown(raw).text + "'";
 }
 
-struct Shown
+std::string message(std::string_view text)
 {
-    std::string text;
-    std::size_t width = 0;
+    return std::string(kProgram) + ": " + std::string(text) + "\n";
+}
+
+std::string errorText(int error)
+{
+    char buffer[256];
+    return strerror_r(error, buffer, sizeof buffer);
+}
+
+struct Folder
+{
+    std::string path;                  // the FOLDER as given, joined with the names below it
+    bool given = false;                // a FOLDER of the command line
+    bool subfoldersIncomplete = false; // the walk could not list every folder inside it
 };
 
-// A name as one line of a terminal can show it: bytes that are not UTF-8 and control characters (a
-// file name may hold a line break) become U+FFFD.
-Shown shown(std::string_view raw)
+// The folders of the run, each FOLDER followed by the folders below it, every level in natural order.
+// A folder reached twice (given twice, or given inside another given with --recursive) is taken once.
+std::vector<Folder> plan(const Options &options, Environment &env)
 {
-    const std::string valid = engine::toValidUtf8(raw);
-    Shown result;
-    for (std::size_t i = 0; i < valid.size();) {
-        const std::size_t len = engine::utf8CharLength(valid, i);
-        const char32_t cp = decodeAt(valid, i, len);
-        if (cp < 0x20 || cp == 0x7F) {
-            result.text += kReplacement;
-            result.width += 1;
-        } else {
-            result.text.append(valid, i, len);
-            result.width += columns(cp);
+    std::vector<std::string> given = options.folders;
+    std::stable_sort(given.begin(), given.end(),
+                     [](const std::string &a, const std::string &b) { return engine::naturalLess(a, b); });
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    const auto firstVisit = [&](const std::string &path) {
+        struct stat st
+        {
+        };
+        if (::stat(path.c_str(), &st) != 0)
+            return true;
+        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+        if (std::find(seen.begin(), seen.end(), id) != seen.end())
+            return false;
+        seen.push_back(id);
+        return true;
+    };
+    std::vector<Folder> folders;
+    for (const std::string &top : given) {
+        std::vector<Folder> stack{{top, true, false}};
+        while (!stack.empty()) {
+            Folder folder = std::move(stack.back());
+            stack.pop_back();
+            if (!firstVisit(folder.path))
+                continue;
+            if (options.recursive) {
+                const engine::SubfolderListing below = env.subfolders(folder.path);
+                folder.subfoldersIncomplete = !below.complete;
+                for (auto name = below.names.rbegin(); name != below.names.rend(); ++name)
+                    stack.push_back({joinPath(folder.path, *name), false, false});
+            }
+            folders.push_back(std::move(folder));
         }
-        i += len;
     }
-    return result;
+    return folders;
+}
+
+// The file system of one folder, counting the files it opens for the progress line.
+class CountingFileSystem final : public engine::FileSystem
+{
+public:
+    CountingFileSystem(std::unique_ptr<engine::FileSystem> real, std::atomic<std::size_t> &opened)
+        : m_real(std::move(real)), m_opened(opened)
+    {
+    }
+
+    engine::ListStatus listFolder(const std::string &folder, std::vector<engine::FolderEntry> &out) override
+    {
+        return m_real->listFolder(folder, out);
+    }
+    std::optional<std::int64_t> fileSize(const std::string &path) override { return m_real->fileSize(path); }
+    std::optional<engine::FileState> fileState(const std::string &path) override { return m_real->fileState(path); }
+    bool open(const std::string &path) override
+    {
+        const bool opened = m_real->open(path);
+        if (opened)
+            m_opened.fetch_add(1, std::memory_order_relaxed);
+        return opened;
+    }
+    int openError() const override { return m_real->openError(); }
+    std::optional<std::int64_t> openSize() override { return m_real->openSize(); }
+    std::optional<engine::FileState> openState() override { return m_real->openState(); }
+    std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    {
+        return m_real->readAt(offset, buffer, n);
+    }
+    bool close() override { return m_real->close(); }
+    engine::MoveResult move(const std::string &from, const std::string &to) override { return m_real->move(from, to); }
+    std::int64_t nowNs() override { return m_real->nowNs(); }
+
+private:
+    std::unique_ptr<engine::FileSystem> m_real;
+    std::atomic<std::size_t> &m_opened;
+};
+
+// The confirmation was asked once for the whole run, before any pass.
+class ConfirmedDialogs final : public engine::Dialogs
+{
+public:
+    bool confirm(const std::string &, const std::string &) override { return true; }
+    void inform(const std::string &text, const std::string &) override { summary = text; }
+
+    std::string summary;
+};
+
+// What one folder gives: written in folder order once every folder before it has been written.
+struct Report
+{
+    std::size_t index = 0;
+    std::unique_ptr<engine::Session> session; // kept between the preview and the pass after the question
+    std::string out;
+    std::string err;
+    bool read = false;             // the folder's listing could be opened
+    bool incomplete = false;       // something in or below it went unread
+    bool notAllRenamed = false;    // a file in scope kept its name
+    bool selectionMissing = false; // a --select name that no file has
+};
+
+class Runner
+{
+public:
+    Runner(const Options &options, Environment &env, std::vector<Folder> folders)
+        : m_options(options), m_env(env), m_folders(std::move(folders)),
+          m_multi(m_folders.size() > 1 || options.recursive),
+          m_progress(env.err, env.stderrIsTerminal, env.progressAfter, m_folders.size())
+    {
+    }
+
+    int run();
+
+private:
+    enum class Stage {
+        Preview,  // list, preview and show
+        Question, // list, and show the preview unless in JSON; the session waits for the answer
+        Rename,   // the pass, on the session of the question or on a fresh listing
+    };
+
+    std::unique_ptr<engine::FileSystem> fileSystem(const std::string &folder)
+    {
+        return std::make_unique<CountingFileSystem>(m_env.fileSystem(folder), m_progress.filesRead);
+    }
+
+    Report work(std::size_t index, Stage stage, std::unique_ptr<engine::Session> session);
+    bool list(const Folder &folder, engine::Session &session, engine::FileSystem &fs, Report &report);
+    void printPreview(const Folder &folder, const engine::Session &session, Report &report) const;
+    void printRename(const Folder &folder, const engine::Session &session, const engine::RenameOutcome &outcome,
+                     const std::string &summary, Report &report) const;
+    void printTable(const Folder &folder, const engine::FileTable &table, std::string &out) const;
+    std::string reason(const Folder &folder, const engine::RowOutcome &row) const;
+    void runStage(Stage stage);
+    bool emit(Report &report);
+    bool ask();
+
+    const Options &m_options;
+    Environment &m_env;
+    std::vector<Folder> m_folders;
+    bool m_multi;
+    Progress m_progress;
+    std::vector<std::unique_ptr<engine::Session>> m_sessions; // from the question to the pass
+    bool m_anyGivenRead = false;
+    bool m_trouble = false;
+    bool m_selectionMissing = false;
+    bool m_outputFailed = false;
+    bool m_printedBlock = false;
+};
+
+bool Runner::list(const Folder &folder, engine::Session &session, engine::FileSystem &fs, Report &report)
+{
+    session.workPath = folder.path;
+    session.numbering = m_options.numbering;
+    session.scope = m_options.select ? engine::Scope::Selected : engine::Scope::All;
+    const engine::ScanStatus status = engine::listFiles(session, fs);
+    if (status == engine::ScanStatus::FolderUnreadable) {
+        report.err += message("cannot read the folder " + inQuotes(folder.path));
+        return false;
+    }
+    report.read = true;
+    if (status == engine::ScanStatus::Incomplete) {
+        report.incomplete = true;
+        report.err += message("the listing of " + inQuotes(folder.path) +
+                              " failed part-way; only the files listed before are shown");
+    }
+    if (folder.subfoldersIncomplete) {
+        report.incomplete = true;
+        report.err += message("could not list every folder inside " + inQuotes(folder.path));
+    }
+    if (m_options.select) {
+        // A script may name every file of a large folder.
+        engine::FileTable &table = session.table;
+        std::unordered_map<std::string_view, std::size_t> rowOf;
+        for (std::size_t row = 0; row < table.List1.size(); ++row)
+            rowOf.emplace(table.List1[row], row);
+        for (const std::string &name : m_options.selected) {
+            const auto found = rowOf.find(name);
+            if (found == rowOf.end()) {
+                report.err += message("no MP3 file named " + inQuotes(name) + " in " + inQuotes(folder.path));
+                report.selectionMissing = true;
+                return false;
+            }
+            table.selected[found->second] = 1;
+        }
+    }
+    if (folder.given && !m_options.recursive && session.table.rowCount() == 0 && !m_options.json)
+        report.err += message("no MP3 files in " + inQuotes(folder.path));
+    return true;
+}
+
+Report Runner::work(std::size_t index, Stage stage, std::unique_ptr<engine::Session> session)
+{
+    const Folder &folder = m_folders[index];
+    Report report;
+    report.index = index;
+    const std::unique_ptr<engine::FileSystem> fs = fileSystem(folder.path);
+    if (!session) {
+        session = std::make_unique<engine::Session>();
+        if (!list(folder, *session, *fs, report)) {
+            m_progress.folderDone();
+            return report;
+        }
+    } else {
+        report.read = true;
+    }
+    if (stage == Stage::Rename) {
+        ConfirmedDialogs dialogs;
+        const engine::RenameOutcome outcome = engine::renamePass(*session, *fs, dialogs);
+        printRename(folder, *session, outcome, dialogs.summary, report);
+    } else if (stage == Stage::Preview || !m_options.json) {
+        engine::preview(*session, *fs);
+        printPreview(folder, *session, report);
+    }
+    if (stage == Stage::Question)
+        report.session = std::move(session);
+    m_progress.folderDone();
+    return report;
+}
+
+void addText(ordered_json &object, const std::string &key, std::string_view bytes)
+{
+    object[key] = engine::displayName(bytes);
+    // The shown text can be the same for two names; the bytes tell them apart and can be handed back.
+    if (!engine::isValidUtf8(bytes))
+        object[key + "_hex"] = hex(bytes);
 }
 
 std::string jsonLine(const ordered_json &value)
@@ -176,11 +442,17 @@ std::string jsonLine(const ordered_json &value)
     return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
-void printTable(const engine::FileTable &table, bool json, std::ostream &out)
+void Runner::printTable(const Folder &folder, const engine::FileTable &table, std::string &out) const
 {
-    if (json) {
-        for (std::size_t i = 0; i < table.List1.size(); ++i)
-            out << jsonLine(ordered_json{{"name", table.List1[i]}, {"preview", table.List2[i]}});
+    if (m_options.json) {
+        for (std::size_t i = 0; i < table.List1.size(); ++i) {
+            ordered_json row;
+            if (m_multi)
+                addText(row, "folder", folder.path);
+            addText(row, "name", table.List1[i]);
+            addText(row, "preview", table.List2[i]);
+            out += jsonLine(row);
+        }
         return;
     }
     std::vector<Shown> oldNames;
@@ -192,29 +464,125 @@ void printTable(const engine::FileTable &table, bool json, std::ostream &out)
     }
     for (std::size_t i = 0; i < oldNames.size(); ++i) {
         const Shown &old = oldNames[i];
-        out << old.text << std::string(column - std::min(column, old.width), ' ') << kArrow
-            << shown(table.List2[i]).text << '\n';
+        out += old.text;
+        out.append(column - std::min(column, old.width), ' ');
+        out += kArrow;
+        out += shown(table.List2[i]).text;
+        out += '\n';
     }
 }
 
-// Marks the rows named in `names`; returns the first name that no row has.
-std::optional<std::string> selectRows(engine::FileTable &table, const std::vector<std::string> &names)
+std::string heading(const Folder &folder)
 {
-    // A script may name every file of a large folder.
-    std::unordered_map<std::string_view, std::size_t> rowOf;
-    for (std::size_t row = 0; row < table.List1.size(); ++row)
-        rowOf.emplace(table.List1[row], row);
-    for (const std::string &name : names) {
-        const auto found = rowOf.find(name);
-        if (found == rowOf.end())
-            return name;
-        table.selected[found->second] = 1;
-    }
-    return std::nullopt;
+    return shown(folder.path).text + ":\n";
 }
 
-bool isYes(std::string answer)
+void Runner::printPreview(const Folder &folder, const engine::Session &session, Report &report) const
 {
+    // Below the FOLDERs, most folders of a music library hold albums, not songs: no need to show them.
+    if (m_multi && session.table.rowCount() == 0)
+        return;
+    if (m_multi && !m_options.json)
+        report.out += heading(folder);
+    printTable(folder, session.table, report.out);
+}
+
+std::string Runner::reason(const Folder &folder, const engine::RowOutcome &row) const
+{
+    const std::string file = inQuotes(m_multi ? joinPath(folder.path, row.oldName) : row.oldName);
+    const std::string target = inQuotes(row.newName);
+    switch (row.status) {
+    case engine::RowStatus::Renamed:
+        break;
+    case engine::RowStatus::NameTaken:
+        return message(file + " not renamed: the name " + target + " is taken");
+    case engine::RowStatus::LeavesFolder:
+        return message(file + " not renamed: the name " + target + " would leave the folder");
+    case engine::RowStatus::NoTitle:
+        return message(file + " not renamed: no title, or the file could not be read");
+    case engine::RowStatus::Gone:
+        return message(file + " not renamed: the file is gone");
+    case engine::RowStatus::Refused:
+        return message(file + " not renamed to " + target + ": " + errorText(row.error));
+    case engine::RowStatus::LeftUnderTwoNames:
+        return message(file + " is left under two names, also as " + target +
+                       ": the move could neither be finished nor undone (" + errorText(row.error) + ")");
+    }
+    return {};
+}
+
+void Runner::printRename(const Folder &folder, const engine::Session &session, const engine::RenameOutcome &outcome,
+                         const std::string &summary, Report &report) const
+{
+    for (const engine::RowOutcome &row : outcome.rows)
+        report.err += reason(folder, row);
+    report.notAllRenamed = outcome.renamed != outcome.processed;
+    if (m_multi && outcome.processed == 0 && session.table.rowCount() == 0)
+        return;
+    if (m_options.json) {
+        ordered_json counts;
+        if (m_multi)
+            addText(counts, "folder", folder.path);
+        counts["processed"] = outcome.processed;
+        counts["renamed"] = outcome.renamed;
+        report.out += jsonLine(counts);
+    } else {
+        if (m_multi)
+            report.out += heading(folder);
+        report.out += summary + "\n";
+    }
+    printTable(folder, session.table, report.out);
+}
+
+bool Runner::emit(Report &report)
+{
+    m_progress.clear();
+    const Folder &folder = m_folders[report.index];
+    if (report.read && folder.given)
+        m_anyGivenRead = true;
+    if (!report.read || report.incomplete || report.notAllRenamed)
+        m_trouble = true;
+    m_selectionMissing = m_selectionMissing || report.selectionMissing;
+    if (report.session)
+        m_sessions[report.index] = std::move(report.session);
+    m_env.err << report.err << std::flush;
+    if (m_outputFailed || report.out.empty())
+        return !m_outputFailed;
+    if (m_multi && !m_options.json && m_printedBlock)
+        m_env.out << '\n';
+    m_printedBlock = true;
+    m_env.out << report.out;
+    m_env.out.flush();
+    m_outputFailed = !m_env.out;
+    return !m_outputFailed;
+}
+
+void Runner::runStage(Stage stage)
+{
+    std::vector<std::size_t> indexes;
+    for (std::size_t i = 0; i < m_folders.size(); ++i)
+        if (stage != Stage::Rename || m_options.yes || m_sessions[i])
+            indexes.push_back(i);
+    const unsigned jobs = m_options.jobs.value_or(std::max(m_env.processors, 1u));
+    m_progress.restart(indexes.size());
+    runInOrder<Report>(
+        indexes.size(), jobs,
+        [&](std::size_t k) {
+            const std::size_t i = indexes[k];
+            return work(i, stage, stage == Stage::Rename ? std::move(m_sessions[i]) : nullptr);
+        },
+        [&](Report &report) { return emit(report); }, [&] { m_progress.tick(); }, kProgressInterval);
+    m_progress.clear();
+}
+
+bool Runner::ask()
+{
+    m_env.err << engine::kConfirmText << " [y/N] " << std::flush;
+    std::string answer;
+    if (!std::getline(m_env.in, answer)) {
+        m_env.err << '\n';
+        return false;
+    }
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
     while (!answer.empty() && blank(answer.back()))
         answer.pop_back();
@@ -224,141 +592,106 @@ bool isYes(std::string answer)
     return answer == "y" || answer == "yes";
 }
 
-// The rename pass's two message boxes, on a terminal: the question is asked on `prompt` and answered
-// on `in` (no by default), unless --yes answered it beforehand; the summary is kept for printing.
-class TerminalDialogs final : public engine::Dialogs
+int Runner::run()
 {
-public:
-    TerminalDialogs(std::istream &in, std::ostream &prompt, bool ask) : m_in(in), m_prompt(prompt), m_ask(ask) {}
-
-    bool confirm(const std::string &text, const std::string &) override
-    {
-        if (!m_ask)
-            return true;
-        m_prompt << text << " [y/N] " << std::flush;
-        std::string answer;
-        if (!std::getline(m_in, answer)) {
-            m_prompt << '\n';
-            return false;
+    m_sessions.resize(m_folders.size());
+    bool declined = false;
+    if (!m_options.rename) {
+        runStage(Stage::Preview);
+    } else if (m_options.yes) {
+        // Nobody sees a preview here, so the pass runs on a bare listing.
+        runStage(Stage::Rename);
+    } else {
+        // Asking on a terminal: show what would happen first, as the window does beside its buttons,
+        // unless the output is for a program.
+        runStage(Stage::Question);
+        if (!m_outputFailed && !m_selectionMissing && m_anyGivenRead) {
+            declined = !ask();
+            if (declined)
+                m_env.err << message("nothing renamed");
+            else
+                runStage(Stage::Rename);
         }
-        return isYes(answer);
     }
-
-    void inform(const std::string &text, const std::string &) override { m_summary = text; }
-
-    const std::string &summary() const { return m_summary; }
-
-private:
-    std::istream &m_in;
-    std::ostream &m_prompt;
-    bool m_ask;
-    std::string m_summary;
-};
-
-std::ostream &message(std::ostream &err)
-{
-    return err << kProgram << ": ";
-}
-
-void warnIfIncomplete(engine::ScanStatus status, const std::string &folder, std::ostream &err)
-{
-    if (status == engine::ScanStatus::Incomplete)
-        message(err) << "the listing of '" << shown(folder).text
-                     << "' failed part-way; only the files listed before are shown\n";
-}
-
-int renameAndReport(const Options &options, engine::Session &session, engine::FileSystem &fs, std::istream &in,
-                    std::ostream &out, std::ostream &err, bool interactive)
-{
-    const bool ask = !options.yes;
-    // Asking on a terminal: show what would happen first, as the window does beside its buttons.
-    if (ask && interactive && !options.json)
-        printTable(session.table, false, out);
-    out.flush();
-    TerminalDialogs dialogs(in, err, ask);
-    const engine::RenameOutcome outcome = engine::renamePass(session, fs, dialogs);
-    if (!outcome.confirmed) {
-        message(err) << "nothing renamed\n";
-        return NotAllRenamed;
+    if (m_outputFailed) {
+        m_env.err << message("cannot write to standard output") << std::flush;
+        return UsageError;
     }
-    if (options.json)
-        out << jsonLine(ordered_json{{"processed", outcome.processed}, {"renamed", outcome.renamed}});
-    else
-        out << dialogs.summary() << '\n';
-    printTable(session.table, options.json, out);
-    return outcome.renamed == outcome.processed ? Success : NotAllRenamed;
+    if (m_selectionMissing || !m_anyGivenRead)
+        return UsageError;
+    return declined || m_trouble ? NotAllRenamed : Success;
 }
 
 } // namespace
 
+Environment::Environment(std::istream &in, std::ostream &out, std::ostream &err)
+    : in(in), out(out), err(err),
+      fileSystem([](const std::string &) { return std::make_unique<engine::PosixFileSystem>(); }),
+      subfolders([](const std::string &folder) { return engine::listSubfolders(folder, engine::FolderLinks::Skip); })
+{
+}
+
 std::string usage()
 {
-    return R"(Usage: kelvaro-cli [--number none|old|seq] [--select NAME]... [--rename [--yes]] [--json] FOLDER
+    return R"(Usage: kelvaro-cli [--number none|old|seq] [--select NAME]... [-r|--recursive] [-j N|--jobs N]
+                   [--rename [--yes]] [--json] FOLDER...
 
-Renames the MP3 files of FOLDER to the song titles of their ID3v1 tags (GBK text).
+Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text).
 Without --rename it only shows each file's name beside the name it would get.
+Each folder is a work folder of its own, with its own table, numbering and counts; folders are
+taken in natural order of their paths.
 
   --number MODE   what to put in front of each title:
                     none  nothing (default)
                     old   the two characters before ".mp3" in the old name
-                    seq   a running number: 01, 02, ...
-  --select NAME   take only the file NAME of FOLDER; repeat for more files.
-                  Without it every MP3 file of FOLDER is taken.
-  --rename        rename the files; asks for confirmation first
+                    seq   a running number: 01, 02, ... (counted per folder)
+  --select NAME   take only the file NAME of FOLDER; repeat for more files. Needs exactly one
+                  FOLDER and no --recursive. Without it every MP3 file is taken.
+  -r, --recursive each FOLDER and every folder below it; links to folders are not followed
+                  and hidden folders (.name) are skipped
+  -j, --jobs N    work on N folders at a time (default: the number of processors);
+                  the output is the same for any N
+  --rename        rename the files; shows the names and asks once for the whole run
   --yes           confirm without asking; needed when standard input is not a terminal
   --json          one JSON object per line: {"name": ..., "preview": ...} for each file;
-                  after renaming, {"processed": N, "renamed": M} comes first
+                  after renaming, {"processed": N, "renamed": M} comes before the rows.
+                  With several folders or --recursive every object starts with "folder", and
+                  folders below a FOLDER that hold no MP3 file are left out.
+                  Text is UTF-8; a name that is not UTF-8 is shown decoded as GBK, and its exact
+                  bytes follow in "name_hex" (lower-case hex), likewise "preview_hex" and
+                  "folder_hex": pass those bytes to --select to name the file.
   -h, --help      show this help
 
-Exit status: 0 done; 1 some file was not renamed, or renaming was declined;
-2 bad arguments or a folder that cannot be read (nothing renamed).
+Each file in scope that was not renamed is named on standard error with the reason. On a
+terminal, a progress line appears on standard error when a run takes longer than a second.
+
+Exit status: 0 done; 1 some file in scope was not renamed, renaming was declined, or some folder
+could not be read (in full); 2 bad arguments, no FOLDER could be read, or standard output could
+not be written.
 )";
 }
 
-int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err, bool interactive)
+int run(const std::vector<std::string> &args, Environment &env)
 {
     Options options;
     if (const std::optional<std::string> problem = parseArgs(args, options)) {
-        message(err) << *problem << " (see " << kProgram << " --help)\n";
+        env.err << message(*problem + " (see " + std::string(kProgram) + " --help)");
         return UsageError;
     }
     if (options.help) {
-        out << usage();
-        return Success;
-    }
-    if (options.rename && !options.yes && !interactive) {
-        message(err) << "standard input is not a terminal; add --yes to rename without being asked\n";
-        return UsageError;
-    }
-
-    engine::PosixFileSystem fs;
-    engine::Session session;
-    session.workPath = options.folder;
-    session.numbering = options.numbering;
-    // With --select the scan's own preview finds nothing selected and reads no tag.
-    session.scope = options.select ? engine::Scope::Selected : engine::Scope::All;
-    const engine::ScanStatus status = engine::scan(session, fs);
-    if (status == engine::ScanStatus::FolderUnreadable) {
-        message(err) << "cannot read the folder '" << shown(options.folder).text << "'\n";
-        return UsageError;
-    }
-    warnIfIncomplete(status, options.folder, err);
-    if (options.select) {
-        if (const std::optional<std::string> missing = selectRows(session.table, options.selected)) {
-            message(err) << "no MP3 file named '" << shown(*missing).text << "' in '" << shown(options.folder).text
-                         << "'\n";
+        env.out << usage() << std::flush;
+        if (!env.out) {
+            env.err << message("cannot write to standard output");
             return UsageError;
         }
-        engine::preview(session, fs);
-    }
-    if (session.table.rowCount() == 0 && !options.json)
-        message(err) << "no MP3 files in '" << shown(options.folder).text << "'\n";
-
-    if (!options.rename) {
-        printTable(session.table, options.json, out);
         return Success;
     }
-    return renameAndReport(options, session, fs, in, out, err, interactive);
+    if (options.rename && !options.yes && !env.stdinIsTerminal) {
+        env.err << message("standard input is not a terminal; add --yes to rename without being asked");
+        return UsageError;
+    }
+    Runner runner(options, env, plan(options, env));
+    return runner.run();
 }
 
 } // namespace kelvaro::cli

@@ -2,7 +2,13 @@
 #ifndef KELVARO_CLI_CLI_H
 #define KELVARO_CLI_CLI_H
 
+#include "engine/filesystem.h"
+#include "engine/folders.h"
+
+#include <chrono>
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,15 +16,32 @@ namespace kelvaro::cli {
 
 // Exit statuses of kelvaro-cli.
 enum ExitStatus : int {
-    Success = 0,       // the preview ran, or every file in scope was renamed
-    NotAllRenamed = 1, // some file in scope kept its name, or the rename was declined
-    UsageError = 2,    // bad arguments, or a folder that cannot be listed; nothing was renamed
+    Success = 0,       // every folder was read, and every file in scope renamed when renaming
+    NotAllRenamed = 1, // some file in scope kept its name, renaming was declined, or some folder was not read
+    UsageError = 2,    // bad arguments, no FOLDER could be read, or standard output could not be written
 };
 
-// Runs kelvaro-cli on `args` (the arguments after the program name). The table and the summary go to
-// `out`; messages, warnings and the confirmation question go to `err`. `interactive` tells that `in`
-// is a terminal a person can answer on; otherwise renaming needs --yes. Returns the exit status.
-int run(const std::vector<std::string> &args, std::istream &in, std::ostream &out, std::ostream &err, bool interactive);
+// What kelvaro-cli takes from the process it runs in, so that tests can run it in-process and inject
+// what a root-run test cannot produce with permissions.
+struct Environment
+{
+    Environment(std::istream &in, std::ostream &out, std::ostream &err);
+
+    std::istream &in;
+    std::ostream &out;             // the tables and summaries
+    std::ostream &err;             // messages, warnings, the question and the progress line
+    bool stdinIsTerminal = false;  // a person can answer the question; otherwise renaming needs --yes
+    bool stderrIsTerminal = false; // the progress line may be drawn
+    unsigned processors = 1;       // the default of --jobs
+    std::chrono::milliseconds progressAfter{1000};
+    // One file system per folder: each has one read slot and serves one thread.
+    std::function<std::unique_ptr<engine::FileSystem>(const std::string &folder)> fileSystem;
+    // The subfolders a --recursive walk goes into.
+    std::function<engine::SubfolderListing(const std::string &folder)> subfolders;
+};
+
+// Runs kelvaro-cli on `args` (the arguments after the program name). Returns the exit status.
+int run(const std::vector<std::string> &args, Environment &env);
 
 // The --help text.
 std::string usage();

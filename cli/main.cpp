@@ -1,13 +1,28 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 int main(int argc, char *argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return kelvaro::cli::run(args, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) == 1);
+    kelvaro::cli::Environment env(std::cin, std::cout, std::cerr);
+    env.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
+    env.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
+    env.processors = std::max(1u, std::thread::hardware_concurrency());
+    int status = kelvaro::cli::run(args, env);
+    // What is still buffered can fail only now, and a full disk or a closed pipe must not exit 0.
+    const bool reported = !std::cout;
+    if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
+        if (!reported)
+            std::cerr << "kelvaro-cli: cannot write to standard output\n";
+        status = kelvaro::cli::UsageError;
+    }
+    return status;
 }

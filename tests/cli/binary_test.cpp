@@ -85,3 +85,18 @@ TEST_F(Binary, MissingFolderAndBadUsageExitTwo)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: kelvaro-cli", 0), 0u);
 }
+
+TEST_F(Binary, OutputThatCannotBeWrittenExitsNonZeroWithAMessage)
+{
+    album.write("1.mp3", mp3WithTag(titleField(gbk("晴天"))));
+    for (const std::string args : {"", "--json ", "--help ", "-r "}) {
+        SCOPED_TRACE(args);
+        const std::string command = quoted(KELVARO_CLI_PATH) + " " + args + quoted(album.path()) +
+                                    " </dev/null >/dev/full 2>" + quoted(scratch.file("err"));
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        EXPECT_EQ(readFile(scratch.file("err")), "kelvaro-cli: cannot write to standard output\n");
+    }
+    EXPECT_EQ(album.names(), std::vector<std::string>{"1.mp3"});
+}

@@ -5,9 +5,21 @@
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace kelvaro::testing;
 using nlohmann::json;
@@ -21,13 +33,19 @@ struct Result
     std::string err;
 };
 
-Result runCli(const std::vector<std::string> &args, const std::string &input = {}, bool interactive = false)
+Result runCli(const std::vector<std::string> &args, const std::string &input = {}, bool interactive = false,
+              const std::function<void(kelvaro::cli::Environment &)> &setUp = {})
 {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
+    kelvaro::cli::Environment env(in, out, err);
+    env.stdinIsTerminal = interactive;
+    env.processors = 2;
+    if (setUp)
+        setUp(env);
     Result result;
-    result.status = kelvaro::cli::run(args, in, out, err, interactive);
+    result.status = kelvaro::cli::run(args, env);
     result.out = out.str();
     result.err = err.str();
     return result;
@@ -230,7 +248,14 @@ TEST_F(Cli, UsageErrorsAndUnreadableFoldersExitTwoWithOneLine)
         {"--number"},
         {"--number", "2", dir.path()},
         {"--select"},
-        {dir.path(), dir.path()},
+        {"--select", "01.mp3", dir.path(), dir.path()},
+        {"-r", "--select", "01.mp3", dir.path()},
+        {"--jobs", "0", dir.path()},
+        {"-j", "x", dir.path()},
+        {"--jobs=-1", dir.path()},
+        {"-j"},
+        {"-rx", dir.path()},
+        {"--recursive=yes", dir.path()},
         {"--yes", dir.path()},
         {"--json=1", dir.path()},
         {dir.file("missing")},
@@ -261,22 +286,584 @@ TEST_F(Cli, HelpAndOptionEnd)
     EXPECT_EQ(r.err, "kelvaro-cli: cannot read the folder '-album'\n") << "after --, -album is a folder";
 }
 
-TEST_F(Cli, NamesThatAreNotUtf8OrHoldControlsPrintAsReplacements)
+namespace {
+
+using kelvaro::engine::FileState;
+using kelvaro::engine::FileSystem;
+using kelvaro::engine::FolderEntry;
+using kelvaro::engine::ListStatus;
+using kelvaro::engine::MoveResult;
+using kelvaro::engine::PosixCalls;
+using kelvaro::engine::PosixFileSystem;
+
+bool endsWith(std::string_view text, std::string_view tail)
 {
-    dir.write("\xFF\xFE.mp3", tagged("晴天"));
-    dir.write("a\nb.mp3", tagged("夜曲"));
-    const std::string bad = "\xEF\xBF\xBD\xEF\xBF\xBD";
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
 
-    const Result text = runCli({"--number", "old", dir.path()});
-    EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(kelvaro::engine::toValidUtf8(text.out), text.out);
-    EXPECT_EQ(text.out, "a\xEF\xBF\xBD"
-                        "b.mp3  →  \xEF\xBF\xBD"
-                        "b夜曲.mp3\n" +
-                            bad + ".mp3   →  " + bad + "晴天.mp3\n");
+std::vector<std::string> lines(const std::string &text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        result.push_back(line);
+    return result;
+}
 
-    const Result rows = runCli({"--json", "--number", "old", dir.path()});
-    EXPECT_EQ(rows.status, 0);
+std::string makeFolder(const TempDir &dir, const std::string &relative)
+{
+    const std::string path = dir.file(relative);
+    if (::mkdir(path.c_str(), 0755) != 0)
+        throw std::runtime_error("cannot make " + path);
+    return path;
+}
+
+void writeIn(const std::string &folder, const std::string &name, const std::string &bytes)
+{
+    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> namesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string unhex(const std::string &digits)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The real file system with what a test needs to inject around it.
+class TestFileSystem final : public FileSystem
+{
+public:
+    explicit TestFileSystem(PosixCalls calls = PosixCalls::system()) : m_real(std::move(calls)) {}
+
+    bool unreadable = false;
+    std::function<void()> afterList;
+    std::chrono::milliseconds listDelay{0};
+    // Files just written have new times, which the title cache rightly distrusts; an offset makes them old.
+    std::int64_t clockOffsetNs = 0;
+    std::shared_ptr<std::vector<std::string>> events; // "open NAME" and "move NAME", in order
+
+    ListStatus listFolder(const std::string &folder, std::vector<FolderEntry> &out) override
+    {
+        std::this_thread::sleep_for(listDelay);
+        if (unreadable)
+            return ListStatus::Unreadable;
+        const ListStatus status = m_real.listFolder(folder, out);
+        if (afterList)
+            afterList();
+        return status;
+    }
+    std::optional<std::int64_t> fileSize(const std::string &path) override { return m_real.fileSize(path); }
+    std::optional<FileState> fileState(const std::string &path) override { return m_real.fileState(path); }
+    bool open(const std::string &path) override
+    {
+        if (events)
+            events->push_back("open " + path.substr(path.rfind('/') + 1));
+        const bool ok = m_real.open(path);
+        return ok;
+    }
+    int openError() const override { return m_real.openError(); }
+    std::optional<std::int64_t> openSize() override { return m_real.openSize(); }
+    std::optional<FileState> openState() override { return m_real.openState(); }
+    std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    {
+        return m_real.readAt(offset, buffer, n);
+    }
+    bool close() override { return m_real.close(); }
+    MoveResult move(const std::string &from, const std::string &to) override
+    {
+        if (events)
+            events->push_back("move " + from.substr(from.rfind('/') + 1));
+        return m_real.move(from, to);
+    }
+    std::int64_t nowNs() override { return m_real.nowNs() + clockOffsetNs; }
+
+private:
+    PosixFileSystem m_real;
+};
+
+// readdir that fails with EIO once it has handed out `mp3Entries` MP3 names.
+PosixCalls listingFailingAfter(int mp3Entries)
+{
+    PosixCalls calls = PosixCalls::system();
+    auto handedOut = std::make_shared<int>(0);
+    calls.readdir = [handedOut, mp3Entries](DIR *dir) -> dirent * {
+        if (*handedOut >= mp3Entries) {
+            errno = EIO;
+            return nullptr;
+        }
+        dirent *entry = ::readdir(dir);
+        if (entry && endsWith(entry->d_name, ".mp3"))
+            ++*handedOut;
+        return entry;
+    };
+    return calls;
+}
+
+} // namespace
+
+TEST_F(Cli, ListingThatFailsPartWayShowsWhatItListedWarnsAndExitsOne)
+{
+    for (int i = 1; i <= 5; ++i)
+        dir.write(std::to_string(i) + ".mp3", tagged("歌" + std::to_string(i)));
+    const auto failing = [](kelvaro::cli::Environment &env) {
+        env.fileSystem = [](const std::string &) { return std::make_unique<PosixFileSystem>(listingFailingAfter(2)); };
+    };
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        std::vector<std::string> args = {dir.path()};
+        if (json)
+            args.insert(args.begin(), "--json");
+        const Result r = runCli(args, {}, false, failing);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(lines(r.out).size(), 2u) << r.out;
+        EXPECT_EQ(r.err, "kelvaro-cli: the listing of '" + dir.path() +
+                             "' failed part-way; only the files listed before are shown\n");
+    }
+
+    const Result renamed = runCli({"--rename", "--yes", dir.path()}, {}, false, failing);
+    EXPECT_EQ(renamed.status, 1);
+    EXPECT_EQ(renamed.out.substr(0, renamed.out.find('\n')), "改名完成，共2个文件，成功转换了2文件");
+    EXPECT_NE(renamed.err.find("failed part-way"), std::string::npos) << renamed.err;
+    EXPECT_EQ(renamed.err.find("cannot read"), std::string::npos) << renamed.err;
+    EXPECT_EQ(dir.names().size(), 5u) << "no file lost";
+}
+
+TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
+{
+    dir.write("a.mp3", tagged("同名"));
+    dir.write("b.mp3", tagged("同名"));
+    dir.write("c.mp3", mp3WithoutTag(3000));
+    dir.write("d.mp3", tagged("上/下"));
+    dir.write("e.mp3", tagged("走了"));
+    dir.write("f.mp3", tagged("拒绝"));
+    dir.write("g.mp3", tagged("一半"));
+    const std::string gone = dir.file("e.mp3");
+    const auto setUp = [&](kelvaro::cli::Environment &env) {
+        env.fileSystem = [&](const std::string &) {
+            PosixCalls calls = PosixCalls::system();
+            const PosixCalls real = PosixCalls::system();
+            // f.mp3: the file system says no; g.mp3: no RENAME_NOREPLACE, and neither name can be unlinked.
+            calls.renameNoReplace = [real](const char *from, const char *to, unsigned flags) {
+                if (endsWith(from, "/f.mp3")) {
+                    errno = EACCES;
+                    return -1;
+                }
+                if (endsWith(from, "/g.mp3")) {
+                    errno = EINVAL;
+                    return -1;
+                }
+                return real.renameNoReplace(from, to, flags);
+            };
+            calls.unlink = [](const char *) {
+                errno = EPERM;
+                return -1;
+            };
+            auto fs = std::make_unique<TestFileSystem>(calls);
+            fs->afterList = [gone] { std::remove(gone.c_str()); };
+            return fs;
+        };
+    };
+    const Result r = runCli({"--rename", "--yes", dir.path()}, {}, false, setUp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(lines(r.err), (std::vector<std::string>{
+                                "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken",
+                                "kelvaro-cli: 'c.mp3' not renamed: no title, or the file could not be read",
+                                "kelvaro-cli: 'd.mp3' not renamed: the name '上/下.mp3' would leave the folder",
+                                "kelvaro-cli: 'e.mp3' not renamed: the file is gone",
+                                "kelvaro-cli: 'f.mp3' not renamed to '拒绝.mp3': " + std::string(std::strerror(EACCES)),
+                                "kelvaro-cli: 'g.mp3' is left under two names, also as '一半.mp3': the move could "
+                                "neither be finished nor undone (" +
+                                    std::string(std::strerror(EPERM)) + ")",
+                            }));
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "改名完成，共7个文件，成功转换了1文件");
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"b.mp3", "c.mp3", "d.mp3", "f.mp3", "g.mp3", "一半.mp3", "同名.mp3"}));
+}
+
+TEST_F(Cli, TableShowsControlsBidiAndSeparatorsAsReplacements)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case
+    {
+        const char *label;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"C0", "a\nb.mp3", "a" + r + "b.mp3"},
+        {"DEL", "a\x7f.mp3", "a" + r + ".mp3"},
+        {"C1 NEL", "a\u0085.mp3", "a" + r + ".mp3"},
+        {"C1 CSI", "a\u009b31m.mp3", "a" + r + "31m.mp3"},
+        {"right-to-left override", "a\u202etxt.mp3", "a" + r + "txt.mp3"},
+        {"left-to-right embedding", "a\u202a.mp3", "a" + r + ".mp3"},
+        {"isolates", "\u2066a\u2069.mp3", r + "a" + r + ".mp3"},
+        {"line separator", "a\u2028b.mp3", "a" + r + "b.mp3"},
+        {"paragraph separator", "a\u2029b.mp3", "a" + r + "b.mp3"},
+        {"kept: no-break space and CJK", "a\u00a0晴.mp3", "a\u00a0晴.mp3"},
+        {"GBK name", gbk("晴天") + ".mp3", "晴天.mp3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir album;
+        album.write(c.name, tagged("歌"));
+        const Result table = runCli({album.path()});
+        EXPECT_EQ(table.out, c.shown + "  →  歌.mp3\n");
+        // The same text stands in a folder's heading and in the not-renamed reason.
+        TempDir tree;
+        writeIn(makeFolder(tree, c.name), "1.mp3", tagged("歌"));
+        const Result headed = runCli({"-r", tree.path()});
+        EXPECT_EQ(headed.out, tree.path() + "/" + c.shown + ":\n1.mp3  →  歌.mp3\n");
+        TempDir other;
+        other.write(c.name, mp3WithoutTag(3000));
+        const Result reason = runCli({"--rename", "--yes", other.path()});
+        EXPECT_EQ(reason.err, "kelvaro-cli: '" + c.shown + "' not renamed: no title, or the file could not be read\n");
+    }
+}
+
+TEST_F(Cli, JsonKeepsNamesThatAreNotUtf8ApartAndHandsTheirBytesBack)
+{
+    const std::string first = "\x81\x7Fx.mp3";
+    const std::string second = "\xFFx.mp3";
+    ASSERT_EQ(kelvaro::engine::displayName(first), kelvaro::engine::displayName(second))
+        << "the case needs two names shown alike";
+    dir.write(first, tagged("一"));
+    dir.write(second, tagged("二"));
+    dir.write(gbk("晴天") + ".mp3", tagged("三"));
+    dir.write("plain.mp3", tagged("四"));
+
+    const std::vector<json> rows = jsonLines(runCli({"--json", dir.path()}).out);
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<std::string> bytes;
+    for (const json &row : rows) {
+        if (row.contains("name_hex")) {
+            bytes.push_back(unhex(row["name_hex"].get<std::string>()));
+            EXPECT_EQ(row["name"], kelvaro::engine::displayName(bytes.back()));
+        } else {
+            EXPECT_TRUE(kelvaro::engine::isValidUtf8(row["name"].get<std::string>()));
+        }
+        EXPECT_FALSE(row.contains("preview_hex")) << "the previews are UTF-8";
+    }
+    std::sort(bytes.begin(), bytes.end());
+    EXPECT_EQ(bytes, (std::vector<std::string>{first, gbk("晴天") + ".mp3", second}));
+
+    for (const auto &[name, preview] : {std::pair{first, "一.mp3"}, std::pair{second, "二.mp3"}}) {
+        const std::vector<json> selected = jsonLines(runCli({"--json", "--select", name, dir.path()}).out);
+        std::vector<std::string> previews;
+        for (const json &row : selected)
+            if (row["preview"] != " ")
+                previews.push_back(row["preview"]);
+        EXPECT_EQ(previews, std::vector<std::string>{preview});
+    }
+
+    TempDir root;
+    const std::string folder = makeFolder(root, gbk("歌"));
+    writeIn(folder, "1.mp3", tagged("歌"));
+    const std::vector<json> tree = jsonLines(runCli({"--json", "-r", root.path()}).out);
+    ASSERT_EQ(tree.size(), 1u);
+    EXPECT_EQ(unhex(tree[0]["folder_hex"].get<std::string>()), folder);
+    EXPECT_EQ(tree[0]["folder"], root.path() + "/歌");
+}
+
+namespace {
+
+// A small library: albums below artists, with what a walk must leave alone.
+struct Library
+{
+    TempDir root;
+
+    Library()
+    {
+        const std::string artist = makeFolder(root, "artist");
+        const std::string album10 = makeFolder(root, "artist/album10");
+        const std::string album2 = makeFolder(root, "artist/album2");
+        makeFolder(root, "empty");
+        const std::string hidden = makeFolder(root, ".hidden");
+        writeIn(album2, "1.mp3", tagged("晴天"));
+        writeIn(album2, "2.mp3", tagged("七里香"));
+        writeIn(album10, "1.mp3", tagged("夜曲"));
+        writeIn(artist, "notes.txt", "no music here");
+        writeIn(hidden, "1.mp3", tagged("藏"));
+        // A link back up would loop; a link aside would show an album twice.
+        ::symlink("..", (album2 + "/up").c_str());
+        ::symlink(album10.c_str(), root.file("album10-again").c_str());
+    }
+};
+
+} // namespace
+
+TEST_F(Cli, TreeShowsEachFolderWithMusicOnceInNaturalOrder)
+{
+    Library library;
+    const std::string root = library.root.path();
+    const Result r = runCli({"--recursive", "--number", "seq", root});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, root +
+                         "/artist/album2:\n"
+                         "1.mp3  →  01晴天.mp3\n"
+                         "2.mp3  →  02七里香.mp3\n"
+                         "\n" +
+                         root +
+                         "/artist/album10:\n"
+                         "1.mp3  →  01夜曲.mp3\n");
+
+    const Result rows = runCli({"--recursive", "--json", root});
     EXPECT_EQ(jsonLines(rows.out),
-              (std::vector<json>{row("a\nb.mp3", "\nb夜曲.mp3"), row(bad + ".mp3", bad + "晴天.mp3")}));
+              (std::vector<json>{
+                  {{"folder", root + "/artist/album2"}, {"name", "1.mp3"}, {"preview", "晴天.mp3"}},
+                  {{"folder", root + "/artist/album2"}, {"name", "2.mp3"}, {"preview", "七里香.mp3"}},
+                  {{"folder", root + "/artist/album10"}, {"name", "1.mp3"}, {"preview", "夜曲.mp3"}},
+              }));
+}
+
+TEST_F(Cli, SeveralFoldersEachGetTheirOwnTableNumberingAndCounts)
+{
+    TempDir root;
+    const std::string b = makeFolder(root, "b");
+    const std::string a10 = makeFolder(root, "a10");
+    const std::string a2 = makeFolder(root, "a2");
+    writeIn(b, "x.mp3", tagged("乙"));
+    writeIn(a10, "x.mp3", tagged("甲十"));
+    writeIn(a10, "y.mp3", tagged("甲十"));
+    writeIn(a2, "x.mp3", tagged("甲二"));
+    const Result r = runCli({"--rename", "--yes", "--json", "--number", "seq", b, a10, a2});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(jsonLines(r.out), (std::vector<json>{
+                                    {{"folder", a2}, {"processed", 1}, {"renamed", 1}},
+                                    {{"folder", a2}, {"name", "01甲二.mp3"}, {"preview", "01甲二.mp3"}},
+                                    {{"folder", a10}, {"processed", 2}, {"renamed", 2}},
+                                    {{"folder", a10}, {"name", "01甲十.mp3"}, {"preview", "01甲十.mp3"}},
+                                    {{"folder", a10}, {"name", "02甲十.mp3"}, {"preview", "02甲十.mp3"}},
+                                    {{"folder", b}, {"processed", 1}, {"renamed", 1}},
+                                    {{"folder", b}, {"name", "01乙.mp3"}, {"preview", "01乙.mp3"}},
+                                }));
+}
+
+TEST_F(Cli, OneQuestionForTheWholeRunAfterEveryPreview)
+{
+    Library library;
+    const std::string root = library.root.path();
+    const Result preview = runCli({"-r", root});
+    for (const char *answer : {"y\n", "n\n"}) {
+        SCOPED_TRACE(answer);
+        Library fresh;
+        const Result r = runCli({"-r", "--rename", fresh.root.path()}, answer, true);
+        const std::string question = std::string(kelvaro::engine::kConfirmText) + " [y/N] ";
+        EXPECT_EQ(r.err.find(question), 0u) << r.err;
+        EXPECT_EQ(r.err.find(question, 1), std::string::npos) << "asked once";
+        std::string expected = preview.out;
+        for (std::size_t at; (at = expected.find(root)) != std::string::npos;)
+            expected.replace(at, root.size(), fresh.root.path());
+        EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+        const bool yes = answer[0] == 'y';
+        EXPECT_EQ(r.status, yes ? 0 : 1);
+        const std::vector<std::string> renamed = {"up", "七里香.mp3", "晴天.mp3"};
+        const std::vector<std::string> kept = {"1.mp3", "2.mp3", "up"};
+        EXPECT_EQ(namesIn(fresh.root.file("artist/album2")), yes ? renamed : kept);
+    }
+}
+
+TEST_F(Cli, NoPreviewBeforeAPassThatNobodyWatches)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        bool terminal;
+        bool previewFirst;
+    };
+    const Case cases[] = {
+        {{"--rename", "--yes"}, false, false},
+        {{"--rename", "--yes", "--json"}, false, false},
+        {{"--rename", "--json"}, true, false},
+        {{"--rename"}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.options));
+        TempDir album;
+        album.write("1.mp3", tagged("晴天"));
+        album.write("2.mp3", tagged("夜曲"));
+        auto events = std::make_shared<std::vector<std::string>>();
+        std::vector<std::string> args = c.options;
+        args.push_back(album.path());
+        const Result r = runCli(args, "y\n", c.terminal, [&](kelvaro::cli::Environment &env) {
+            env.fileSystem = [&](const std::string &) {
+                auto fs = std::make_unique<TestFileSystem>();
+                fs->events = events;
+                return fs;
+            };
+        });
+        EXPECT_EQ(r.status, 0) << r.err;
+        ASSERT_GE(events->size(), 2u);
+        const std::vector<std::string> start(events->begin(), events->begin() + 2);
+        if (c.previewFirst)
+            EXPECT_EQ(start, (std::vector<std::string>{"open 1.mp3", "open 2.mp3"}));
+        else
+            EXPECT_EQ(start, (std::vector<std::string>{"open 1.mp3", "move 1.mp3"}));
+        EXPECT_EQ(album.names(), (std::vector<std::string>{"夜曲.mp3", "晴天.mp3"}));
+    }
+}
+
+TEST_F(Cli, UnreadableFoldersInATreeAreNamedAndExitOne)
+{
+    Library library;
+    const std::string root = library.root.path();
+    const std::string locked = root + "/artist/album10";
+    const std::string cut = root + "/artist";
+    const auto setUp = [&](kelvaro::cli::Environment &env) {
+        env.fileSystem = [locked](const std::string &folder) {
+            auto fs = std::make_unique<TestFileSystem>();
+            fs->unreadable = folder == locked;
+            return fs;
+        };
+        env.subfolders = [locked, cut](const std::string &folder) {
+            if (folder == locked)
+                return kelvaro::engine::SubfolderListing{};
+            kelvaro::engine::SubfolderListing listing =
+                kelvaro::engine::listSubfolders(folder, kelvaro::engine::FolderLinks::Skip);
+            listing.complete = listing.complete && folder != cut;
+            return listing;
+        };
+    };
+    const Result r = runCli({"-r", root}, {}, false, setUp);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelvaro-cli: could not list every folder inside '" + cut +
+                         "'\n"
+                         "kelvaro-cli: cannot read the folder '" +
+                         locked + "'\n");
+    EXPECT_EQ(r.out, root + "/artist/album2:\n1.mp3  →  晴天.mp3\n2.mp3  →  七里香.mp3\n");
+}
+
+TEST_F(Cli, ExitStatusesOfSeveralFolders)
+{
+    Library library;
+    const std::string root = library.root.path();
+    const std::string album = root + "/artist/album2";
+    const std::string missing = root + "/missing";
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{album, root + "/artist/album10"}, 0, ""},
+        {{album, album + "/", "-r"}, 0, ""},
+        {{missing, album}, 1, "kelvaro-cli: cannot read the folder '" + missing + "'\n"},
+        {{missing, missing + "2", "-r"},
+         2,
+         "kelvaro-cli: cannot read the folder '" + missing + "'\nkelvaro-cli: cannot read the folder '" + missing +
+             "2'\n"},
+        {{"-r", root + "/empty"}, 0, ""},
+        {{root + "/empty"}, 0, "kelvaro-cli: no MP3 files in '" + root + "/empty'\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const Result r = runCli(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+    const Result twice = runCli({album, album + "/", "-r"});
+    EXPECT_EQ(lines(twice.out).size(), 3u) << "the same folder is taken once: " << twice.out;
+}
+
+TEST_F(Cli, OutputIsTheSameWhateverTheNumberOfJobs)
+{
+    // Thirty folders, some slower to list than others, some with a file that keeps its name.
+    const auto build = [](const TempDir &root) {
+        for (int i = 0; i < 30; ++i) {
+            const std::string folder = makeFolder(root, "cd" + std::to_string(i));
+            for (int k = 0; k < 3; ++k)
+                writeIn(folder, std::to_string(k) + ".mp3",
+                        tagged(k == 2 && i % 4 == 0 ? "同名" : "歌" + std::to_string(k)));
+            if (i % 4 == 0)
+                writeIn(folder, "x.mp3", tagged("同名"));
+        }
+    };
+    const auto slowEvenFolders = [](kelvaro::cli::Environment &env) {
+        env.fileSystem = [](const std::string &folder) {
+            auto fs = std::make_unique<TestFileSystem>();
+            if ((folder.back() - '0') % 2 == 0)
+                fs->listDelay = std::chrono::milliseconds(5);
+            return fs;
+        };
+    };
+    for (const std::vector<std::string> &options :
+         {std::vector<std::string>{"-r"}, std::vector<std::string>{"-r", "--json", "--number", "seq"},
+          std::vector<std::string>{"-r", "--rename", "--yes"}}) {
+        SCOPED_TRACE(testing::PrintToString(options));
+        TempDir one;
+        TempDir four;
+        build(one);
+        build(four);
+        std::vector<std::string> serial = options;
+        serial.insert(serial.end(), {"--jobs", "1", one.path()});
+        std::vector<std::string> parallel = options;
+        parallel.insert(parallel.end(), {"-j4", four.path()});
+        const Result a = runCli(serial, {}, false, slowEvenFolders);
+        Result b = runCli(parallel, {}, false, slowEvenFolders);
+        for (std::string *text : {&b.out, &b.err})
+            for (std::size_t at; (at = text->find(four.path())) != std::string::npos;)
+                text->replace(at, four.path().size(), one.path());
+        EXPECT_EQ(a.status, b.status);
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(a.err, b.err);
+        EXPECT_EQ(lines(a.out).size() > 30, true);
+    }
+}
+
+TEST_F(Cli, ProgressOnlyOnATerminalAndNeverInTheJsonStream)
+{
+    Library library;
+    const auto slow = [](bool terminal) {
+        return [terminal](kelvaro::cli::Environment &env) {
+            env.stderrIsTerminal = terminal;
+            env.progressAfter = std::chrono::milliseconds(0);
+            env.fileSystem = [](const std::string &) {
+                auto fs = std::make_unique<TestFileSystem>();
+                fs->listDelay = std::chrono::milliseconds(150);
+                return fs;
+            };
+        };
+    };
+    const Result quiet = runCli({"-r", "--json", "-j1", library.root.path()}, {}, false, slow(false));
+    EXPECT_EQ(quiet.err, "");
+    const Result shown = runCli({"-r", "--json", "-j1", library.root.path()}, {}, false, slow(true));
+    EXPECT_EQ(shown.err.rfind("\r\033[Kkelvaro-cli: ", 0), 0u) << testing::PrintToString(shown.err);
+    EXPECT_NE(shown.err.find(" folders, "), std::string::npos);
+    EXPECT_TRUE(endsWith(shown.err, "\r\033[K")) << "the line is cleared at the end";
+    EXPECT_EQ(shown.out, quiet.out);
+    EXPECT_EQ(shown.out.find('\r'), std::string::npos);
+}
+
+TEST_F(Cli, OutputThatCannotBeWrittenIsReportedAndExitsTwo)
+{
+    // Standard output on a full disk: every write fails.
+    struct FullBuffer : std::streambuf
+    {
+        int overflow(int) override { return traits_type::eof(); }
+    };
+    writeAlbum();
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{dir.path()}, std::vector<std::string>{"--json", "-r", dir.path()},
+          std::vector<std::string>{"--help"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        FullBuffer full;
+        std::ostream out(&full);
+        std::istringstream in;
+        std::ostringstream err;
+        kelvaro::cli::Environment env(in, out, err);
+        EXPECT_EQ(kelvaro::cli::run(args, env), 2);
+        EXPECT_EQ(err.str(), "kelvaro-cli: cannot write to standard output\n");
+    }
 }

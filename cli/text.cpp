@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#include "cli/text.h"
+
+#include "engine/gbk.h"
+
+#include <algorithm>
+
+namespace kelvaro::cli {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+char32_t decodeAt(std::string_view text, std::size_t i, std::size_t len)
+{
+    auto cp = static_cast<char32_t>(static_cast<unsigned char>(text[i]) & (len == 1 ? 0x7F : 0x7F >> len));
+    for (std::size_t k = 1; k < len; ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return cp;
+}
+
+bool breaksTheLine(char32_t cp)
+{
+    return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
+// Terminal columns of a character: CJK and full-width forms take two.
+std::size_t columns(char32_t cp)
+{
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF && cp != 0x303F) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+    return wide ? 2 : 1;
+}
+
+} // namespace
+
+Shown shown(std::string_view raw)
+{
+    const std::string valid = engine::displayName(raw);
+    Shown result;
+    result.text.reserve(valid.size());
+    for (std::size_t i = 0; i < valid.size();) {
+        // displayName gives valid UTF-8; the guard only keeps a stray byte from stalling the loop.
+        const std::size_t len = std::max<std::size_t>(1, engine::utf8CharLength(valid, i));
+        const char32_t cp = decodeAt(valid, i, len);
+        if (breaksTheLine(cp)) {
+            result.text += kReplacement;
+            result.width += 1;
+        } else {
+            result.text.append(valid, i, len);
+            result.width += columns(cp);
+        }
+        i += len;
+    }
+    return result;
+}
+
+std::string hex(std::string_view bytes)
+{
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string result;
+    result.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        result += kDigits[b >> 4];
+        result += kDigits[b & 0x0F];
+    }
+    return result;
+}
+
+} // namespace kelvaro::cli

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_CLI_TEXT_H
+#define KELVARO_CLI_TEXT_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kelvaro::cli {
+
+struct Shown
+{
+    std::string text;
+    std::size_t width = 0; // terminal columns
+};
+
+// A name as one line of a terminal can show it: decoded as the window shows names, then every
+// character that could break the line or reorder what follows it (C0 and C1 controls, bidirectional
+// embeddings, overrides and isolates, line and paragraph separators) becomes U+FFFD.
+Shown shown(std::string_view raw);
+
+// `bytes` in lower-case hexadecimal, two digits a byte.
+std::string hex(std::string_view bytes);
+
+} // namespace kelvaro::cli
+
+#endif
