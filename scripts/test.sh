@@ -7,4 +7,6 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 export QT_QPA_PLATFORM=offscreen
 ctest --preset ci
+./scripts/check-sanitizers.sh
+./scripts/check-fuzz.sh
 ./scripts/check-package.sh build/ci

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Writes the fuzzers' seed inputs: the shapes of file and text that the reader's rules turn on, so that
+# fuzzing starts beside every edge instead of having to find "TAG" first. Run it again after changing it;
+# inputs added to the folders by hand stay.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+# n copies of the string s.
+repeat() { local out=''; for ((i = 0; i < $1; i++)); do out+=$2; done; printf '%s' "$out"; }
+
+# Audio-like filler without the bytes of "TAG": an MP3 frame header over and over.
+filler() { repeat "$(($1 / 4))" $'\xFF\xFB\x90\x64'; }
+
+ge=$'\xB8\xE8' # 歌 in code page 936
+qu=$'\xC7\xFA' # 曲
+
+nuls() { head -c "$1" /dev/zero; }
+rest() { repeat "$1" x; } # the tag's fields after the title, read only as the title read's overrun
+
+# Each file is filler, then "TAG", the 30-byte title field and 95 more bytes: a standard tag.
+songs=songname_fuzzer
+mkdir -p "$songs"
+{ filler 200; printf 'TAG%s' "$ge$qu"; nuls 26; rest 95; } >"$songs/gbk-title-nul-padded"
+{ filler 200; printf 'TAGa?b:c*d'; repeat 23 ' '; rest 95; } >"$songs/removed-chars-space-padded"
+{ filler 200; printf 'TAG'; repeat 15 "$ge"; rest 95; } >"$songs/fifteen-double-byte"
+# The field's last byte leads a character whose partner is the first byte after the field.
+{ filler 200; printf 'TAGa'; repeat 14 "$ge"; printf '\xB0\xA1'; rest 94; } >"$songs/field-ends-in-lead-byte"
+{ filler 200; printf 'TAG'; nuls 30; rest 95; } >"$songs/empty-title"
+{ filler 200; printf 'TAG\0abc'; nuls 26; rest 95; } >"$songs/nul-first"
+filler 400 >"$songs/no-tag"
+{ printf 'TAGSong'; repeat 194 ' '; } >"$songs/201-bytes"
+{ printf 'TAGSong'; repeat 193 ' '; } >"$songs/200-bytes"
+{ filler 300; printf 'TAG'; } >"$songs/tag-at-the-very-end"
+{ filler 300; printf 'TAGFake'; filler 20; printf 'TAGReal'; repeat 26 ' '; rest 95; } >"$songs/tag-in-audio-first"
+
+texts=gbk_fuzzer
+mkdir -p "$texts"
+printf '%s' "$ge$qu" >"$texts/gbk"
+printf '歌曲' >"$texts/utf8"
+printf '07 %s-abc' "$ge$qu" >"$texts/mixed"
+printf 'ab\xB8' >"$texts/lead-byte-at-end"
+printf 'a\x81\x20z\xFF\x80' >"$texts/undefined-bytes"
+printf '\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\xAD' >"$texts/not-utf8"
+printf 'x\xF0\x9F\x8E\xB5y' >"$texts/four-byte-utf8"

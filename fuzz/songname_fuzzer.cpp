@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: MIT
+// The song-name reader over a file whose bytes are the fuzz input, and its three text cleaners over the
+// input itself. Besides crashes it checks what the reader promises: the title it finds is the one a
+// character-by-character reading of the tag gives, the number goes in front of it unchanged, any failure
+// gives the empty text, and the read slot is free after every call.
+#include "engine/gbk.h"
+#include "engine/songname.h"
+#include "fuzz/check.h"
+#include "fuzz/memoryfs.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace kelvaro::engine;
+using kelvaro::fuzzing::MemoryFileSystem;
+
+namespace {
+
+constexpr std::size_t kWindow = 201;
+constexpr std::size_t kTitleChars = 30;
+
+// The paths the file is read under, with the two characters numbering mode 1 must put in front.
+struct NamedPath
+{
+    const char *path;
+    const char *prefix;
+};
+constexpr std::array kPaths = {
+    NamedPath{"/music/07.mp3", "07"},
+    NamedPath{"a.mp3", ""},                        // five characters: no number
+    NamedPath{"ab.mp3", "ab"},                     // six: its first two
+    NamedPath{"/music/歌曲.mp3", "歌曲"},          // characters, not bytes
+    NamedPath{"/music/x\xB8\xE8.mp3", "\xB8\xE8"}, // bytes that are not UTF-8 count one each
+};
+constexpr std::array<std::int64_t, 5> kSerials = {0, 8, 98, 99, 32767};
+
+// Characters as the title read forms them: a lead byte takes the byte after it, also a NUL; a lead
+// byte that ends the data stands alone.
+std::vector<std::string_view> gbkCharacters(std::string_view bytes, std::size_t limit)
+{
+    std::vector<std::string_view> chars;
+    std::size_t pos = 0;
+    while (pos < bytes.size() && chars.size() < limit) {
+        const std::size_t len = isLeadByte(static_cast<unsigned char>(bytes[pos])) && pos + 1 < bytes.size() ? 2 : 1;
+        chars.push_back(bytes.substr(pos, len));
+        pos += len;
+    }
+    return chars;
+}
+
+// The trim done the slow way, one character at a time in two passes: every double-byte character
+// before the last drops one character from the end, then the text ends before its first NUL.
+std::string trimmedAsReadCharByChar(std::string_view raw)
+{
+    const std::vector<std::string_view> chars = gbkCharacters(raw, raw.size());
+    std::size_t length = chars.size();
+    for (std::size_t i = 1; i < length; ++i)
+        if (chars[i - 1].size() == 2)
+            --length;
+    for (std::size_t i = 0; i < length; ++i)
+        if (chars[i] == std::string_view("\0", 1))
+            length = i;
+    std::string out;
+    for (std::size_t i = 0; i < length; ++i)
+        out += chars[i];
+    return out;
+}
+
+std::string withoutErrChars(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == '?' || c == ':' || c == '*'; });
+    return text;
+}
+
+// The title the reader must find: after the first "TAG" of the last 201 bytes, 30 characters trimmed,
+// decoded and cleaned; the empty text without a marker. Only called for files of 201 bytes or more.
+std::string expectedTitle(std::string_view file)
+{
+    const std::string_view window = file.substr(file.size() - kWindow);
+    const std::size_t marker = window.find("TAG");
+    if (marker == std::string_view::npos)
+        return {};
+    std::string raw;
+    for (std::string_view c : gbkCharacters(window.substr(marker + 3), kTitleChars))
+        raw += c;
+    return withoutErrChars(decodeGbk(trimmedAsReadCharByChar(raw)));
+}
+
+std::string sequenceNumber(std::int64_t serials)
+{
+    const std::int64_t n = serials + 1;
+    return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
+}
+
+// Reads the file once and checks that the reader left the slot free for the next call.
+std::string readSong(MemoryFileSystem &fs, const std::string &path, Numbering mode, std::int64_t serials)
+{
+    const std::string song = get_a_song_name(fs, path, mode, serials);
+    KELVARO_CHECK(!fs.slotTaken());
+    KELVARO_CHECK(fs.opens() == fs.closes());
+    KELVARO_CHECK(fs.open(path));
+    fs.close();
+    return song;
+}
+
+void checkReader(std::string_view file)
+{
+    const NamedPath &named = kPaths[file.size() % kPaths.size()];
+    const std::int64_t serials = kSerials[file.size() / kPaths.size() % kSerials.size()];
+    const std::string path = named.path;
+    MemoryFileSystem fs(path, file);
+
+    const std::string none = readSong(fs, path, Numbering::None, serials);
+    const std::string fromOldName = readSong(fs, path, Numbering::FromOldName, serials);
+    const std::string sequence = readSong(fs, path, Numbering::Sequence, serials);
+
+    if (file.size() < kWindow) {
+        // Too short to hold the search window: a failure, so not even the number.
+        KELVARO_CHECK(none.empty() && fromOldName.empty() && sequence.empty());
+        return;
+    }
+    if (file.substr(file.size() - kWindow).find("TAG") == std::string_view::npos)
+        KELVARO_CHECK(none.empty());
+    KELVARO_CHECK(none == expectedTitle(file));
+    KELVARO_CHECK(fromOldName == named.prefix + none);
+    KELVARO_CHECK(sequence == sequenceNumber(serials) + none);
+
+    // The two halves that callers keeping titles between passes use give what the whole reader gives.
+    {
+        MemoryFileSystem halves(path, file);
+        KELVARO_CHECK(halves.open(path));
+        const std::optional<std::string> title = readSongTitle(halves);
+        halves.close();
+        KELVARO_CHECK(title && numberedSongName(*title, path, Numbering::Sequence, serials) == sequence);
+    }
+
+    KELVARO_CHECK(isValidUtf8(none));
+    KELVARO_CHECK(none.find_first_of(std::string_view("?:*\0", 4)) == std::string::npos);
+    KELVARO_CHECK(none.size() <= kTitleChars * 4);
+
+    // A failure between open and close gives the empty text in every mode and still frees the slot.
+    for (MemoryFileSystem::Fault fault :
+         {MemoryFileSystem::Fault::OpenSize, MemoryFileSystem::Fault::Read, MemoryFileSystem::Fault::Close}) {
+        MemoryFileSystem faulty(path, file, fault);
+        KELVARO_CHECK(readSong(faulty, path, Numbering::Sequence, serials).empty());
+    }
+    MemoryFileSystem elsewhere(path, file);
+    KELVARO_CHECK(get_a_song_name(elsewhere, path + ".gone", Numbering::Sequence, serials).empty());
+}
+
+void checkCleaners(std::string_view data)
+{
+    const std::string trimmed = CutSpace(data);
+    KELVARO_CHECK(data.starts_with(trimmed));
+    KELVARO_CHECK(trimmed == trimmedAsReadCharByChar(data));
+
+    const std::string cleaned = CutErrChar(data);
+    KELVARO_CHECK(cleaned.find_first_of("?:*") == std::string::npos);
+    KELVARO_CHECK(cleaned == withoutErrChars(std::string(data)));
+
+    const std::string stripped = cut_right_space(data);
+    KELVARO_CHECK(data.starts_with(stripped));
+    KELVARO_CHECK(stripped.empty() || static_cast<unsigned char>(stripped.back()) > 32);
+    for (std::size_t i = stripped.size(); i < data.size(); ++i)
+        KELVARO_CHECK(static_cast<unsigned char>(data[i]) <= 32);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char *>(data), size);
+    checkReader(bytes);
+    checkCleaners(bytes);
+    return 0;
+}
