@@ -143,7 +143,7 @@ void checkReader(std::string_view file)
     KELVARO_CHECK(none.find_first_of(std::string_view("?:*\0", 4)) == std::string::npos);
     KELVARO_CHECK(none.size() <= kTitleChars * 4);
 
-    // A failure between open and close gives the empty text in every mode and still frees the slot.
+    // A failure between open and close gives the empty text, not even the number, and still frees the slot.
     for (MemoryFileSystem::Fault fault :
          {MemoryFileSystem::Fault::OpenSize, MemoryFileSystem::Fault::Read, MemoryFileSystem::Fault::Close}) {
         MemoryFileSystem faulty(path, file, fault);
