@@ -5,10 +5,12 @@
 #include "engine/batch.h"
 #include "engine/filesystem.h"
 #include "engine/session.h"
+#include "engine/titlecache.h"
 
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -116,10 +118,11 @@ struct Stamp
 
 // Both passes by turns on the same folder, in alternating order, so that a busy neighbour or a drifting
 // clock weighs on both alike. The ratios are the figures to judge the engine by; cpu_ratio leaves out
-// the time spent waiting for a core on a shared machine.
+// the time spent waiting for a core on a shared machine. Each scan starts from a new session, so no
+// title is remembered from an earlier one: this is the first look at a folder.
 void Paired(benchmark::State &state)
 {
-    engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
+    const engine::Session warmed = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
     Stamp floorTime;
     Stamp engineTime;
@@ -128,9 +131,11 @@ void Paired(benchmark::State &state)
         for (int pass = 0; pass < 2; ++pass) {
             const Stamp start = Stamp::now();
             if ((pass == 0) == floorFirst) {
-                benchmark::DoNotOptimize(floorPass(session.workPath));
+                benchmark::DoNotOptimize(floorPass(warmed.workPath));
                 floorTime += Stamp::now() - start;
             } else {
+                engine::Session session;
+                session.workPath = warmed.workPath;
                 engine::scan(session, fs);
                 benchmark::DoNotOptimize(session.table.List2.data());
                 engineTime += Stamp::now() - start;
@@ -144,10 +149,70 @@ void Paired(benchmark::State &state)
     state.counters["cpu_ratio"] = engineTime.cpu / floorTime.cpu;
 }
 
-BENCHMARK(Floor)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ScanPreview)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The window's preview after a click, on a table whose files have not changed, by turns with a preview
+// that remembers nothing (the first one after a start-up).
+void RepeatedPreview(benchmark::State &state)
+{
+    engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
+    engine::PosixFileSystem fs;
+    engine::scan(session, fs);
+    Stamp firstTime;
+    Stamp repeatedTime;
+    for (auto _ : state) {
+        engine::TitleCache remembered = session.titles;
+        Stamp start = Stamp::now();
+        session.titles = {};
+        engine::preview(session, fs);
+        firstTime += Stamp::now() - start;
+        session.titles = std::move(remembered);
+        start = Stamp::now();
+        engine::preview(session, fs);
+        repeatedTime += Stamp::now() - start;
+        benchmark::DoNotOptimize(session.table.List2.data());
+    }
+    if (session.titles.size() != session.table.rowCount())
+        state.SkipWithError("not every title was remembered");
+    state.counters["first_ms"] = benchmark::Counter(firstTime.wall, benchmark::Counter::kAvgIterations);
+    state.counters["repeated_ms"] = benchmark::Counter(repeatedTime.wall, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = repeatedTime.wall / firstTime.wall;
+}
+
+std::size_t residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// What a table and its remembered titles hold in memory once scanned, per folder size.
+void TableMemory(benchmark::State &state)
+{
+    const std::string folder = warmSession(static_cast<std::size_t>(state.range(0))).workPath;
+    engine::PosixFileSystem fs;
+    double grown = 0;
+    for (auto _ : state) {
+        const std::size_t before = residentBytes();
+        engine::Session session;
+        session.workPath = folder;
+        engine::scan(session, fs);
+        grown = double(residentBytes() - std::min(before, residentBytes()));
+        benchmark::DoNotOptimize(session.table.List2.data());
+    }
+    state.counters["rss_mb"] = grown / (1024.0 * 1024.0);
+    state.counters["bytes_per_row"] = grown / double(state.range(0));
+}
+
+BENCHMARK(Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ScanPreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PreviewOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RepeatedPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TableMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

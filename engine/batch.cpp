@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace kelvaro::engine {
 
@@ -63,51 +64,106 @@ bool inScope(const Session &session, std::size_t row)
     return session.scope != Scope::Selected || session.table.isSelected(row);
 }
 
-struct TitleLookup
-{
-    enum class Result {
-        Found,
-        Gone,
-        Unreadable,
-    };
-    Result result = Result::Unreadable;
-    std::string title; // empty when the file has no title
+enum class TitleLookup {
+    Found,
+    Gone,
+    Unreadable,
 };
 
-// The title of the file at `path`: the one read before while the file stands as it did then, else
-// read now. Either way the file has been looked up, so a file that is gone is told apart.
-TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &path)
+// What is known of a row before its file is read: the title kept for it and the file's present state.
+struct Checked
 {
-    if (session.titles.contains(path)) {
-        if (const std::optional<FileState> state = fs.fileState(path)) {
-            if (const std::string *title = session.titles.find(path, *state))
-                return {TitleLookup::Result::Found, *title};
+    const TitleCache::Entry *kept = nullptr;
+    std::optional<FileState> state;
+};
+
+Checked check(Session &session, FileSystem &fs, const std::string &path)
+{
+    Checked checked;
+    if (const TitleCache::Node *node = session.titles.lookup(path)) {
+        checked.kept = &node->second;
+        checked.state = fs.fileState(path);
+    }
+    return checked;
+}
+
+// Below this many files a preview checks them on its own thread: starting threads costs more.
+constexpr std::size_t kParallelChecks = 2048;
+
+// Checks the rows in scope whose titles are kept, several files at a time: on a network share every
+// lookup is a round trip, and the lookups do not depend on each other. Only fileState runs on the
+// other threads; everything else stays on the caller's.
+std::vector<Checked> checkRows(Session &session, FileSystem &fs)
+{
+    const FileTable &table = session.table;
+    std::vector<Checked> checks(table.rowCount());
+    std::vector<std::pair<std::size_t, const std::string *>> pending;
+    std::string path = add_full_path(session.workPath);
+    const std::size_t folderLength = path.size();
+    for (std::size_t row = 0; row < checks.size(); ++row) {
+        if (!inScope(session, row))
+            continue;
+        path.resize(folderLength);
+        path += table.List1[row];
+        if (const TitleCache::Node *node = session.titles.lookup(path)) {
+            checks[row].kept = &node->second;
+            pending.emplace_back(row, &node->first);
         }
+    }
+    const auto work = [&](std::size_t from, std::size_t step) {
+        for (std::size_t i = from; i < pending.size(); i += step)
+            checks[pending[i].first].state = fs.fileState(*pending[i].second);
+    };
+    const std::size_t threads =
+        pending.size() < kParallelChecks ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back(work, t, threads);
+    work(0, threads);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return checks;
+}
+
+// The title of the file at `path` into `title`: the one read before while the file stands as it did
+// then, else read now. Either way the file has been looked up, so a file that is gone is told apart.
+TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &path, const Checked &checked,
+                        std::string &title)
+{
+    if (checked.kept && checked.state && *checked.state == checked.kept->state) {
+        title.assign(checked.kept->title);
+        return TitleLookup::Found;
     }
     const std::int64_t readStart = fs.nowNs();
     ReadSlot slot(fs);
     if (!slot.open(path)) {
         const int error = fs.openError();
-        const bool gone = error == ENOENT || error == ENOTDIR;
-        return {gone ? TitleLookup::Result::Gone : TitleLookup::Result::Unreadable, {}};
+        return error == ENOENT || error == ENOTDIR ? TitleLookup::Gone : TitleLookup::Unreadable;
     }
     const std::optional<FileState> state = fs.openState();
-    std::optional<std::string> title = readSongTitle(fs);
-    if (!title || !slot.close())
-        return {};
+    std::optional<std::string> read = readSongTitle(fs);
+    if (!read || !slot.close())
+        return TitleLookup::Unreadable;
+    title = std::move(*read);
     if (state)
-        session.titles.remember(path, *state, *title, readStart);
-    return {TitleLookup::Result::Found, std::move(*title)};
+        session.titles.remember(path, *state, title, readStart);
+    return TitleLookup::Found;
 }
 
-// The name a title gives a row: the numbered, trimmed song name and ".mp3", or nothing when there is
-// no song name.
-std::string newNameFor(const Session &session, const std::string &title, const std::string &source)
+// The name a title gives a row into `name`: the numbered, trimmed song name and ".mp3", or nothing
+// when there is no song name. Built in place: the preview runs it for every row after every click.
+void makeNewName(const Session &session, const std::string &title, const std::string &source, std::string &name)
 {
-    const std::string song = numberedSongName(title, source, session.numbering, session.serials);
-    if (song.empty())
-        return {};
-    return cut_right_space(song) + std::string(kExtension);
+    name = songNumber(source, session.numbering, session.serials);
+    name += title;
+    if (name.empty())
+        return;
+    // cut_right_space in place: a song name of blanks only still gives ".mp3".
+    std::size_t end = name.size();
+    while (end > 0 && static_cast<unsigned char>(name[end - 1]) <= 32)
+        --end;
+    name.resize(end);
+    name += kExtension;
 }
 
 // A "/" taken from a tag would move the file out of the work folder or into another one. Leading
@@ -123,12 +179,13 @@ RowOutcome renameRow(Session &session, FileSystem &fs, const std::string &folder
     RowOutcome row;
     row.oldName = oldName;
     const std::string source = folder + oldName;
-    const TitleLookup lookup = lookUpTitle(session, fs, source);
-    if (lookup.result != TitleLookup::Result::Found) {
-        row.status = lookup.result == TitleLookup::Result::Gone ? RowStatus::Gone : RowStatus::NoTitle;
+    std::string title;
+    const TitleLookup lookup = lookUpTitle(session, fs, source, check(session, fs, source), title);
+    if (lookup != TitleLookup::Found) {
+        row.status = lookup == TitleLookup::Gone ? RowStatus::Gone : RowStatus::NoTitle;
         return row;
     }
-    row.newName = newNameFor(session, lookup.title, source);
+    makeNewName(session, title, source, row.newName);
     if (row.newName.empty()) {
         row.status = RowStatus::NoTitle;
         return row;
@@ -251,20 +308,25 @@ void preview(Session &session, FileSystem &fs)
     session.serials = 0;
     const std::size_t rows = table.rowCount();
     table.List2.reserve(rows);
-    const std::string folder = add_full_path(session.workPath);
+    const std::vector<Checked> checks = checkRows(session, fs);
+    session.titles.reserve(rows);
+    std::string source = add_full_path(session.workPath);
+    const std::size_t folderLength = source.size();
+    std::string title;
+    std::string name;
     for (std::size_t i = 0; i < rows; ++i) {
         if (!inScope(session, i)) {
             table.List2.emplace_back(kPreviewOutOfScope);
             continue;
         }
-        const std::string source = folder + table.List1[i];
-        const TitleLookup lookup = lookUpTitle(session, fs, source);
-        std::string name;
-        if (lookup.result == TitleLookup::Result::Found)
-            name = newNameFor(session, lookup.title, source);
+        source.resize(folderLength);
+        source += table.List1[i];
+        name.clear();
+        if (lookUpTitle(session, fs, source, checks[i], title) == TitleLookup::Found)
+            makeNewName(session, title, source, name);
         // A name the rename pass would refuse is no name: the preview shows what the pass will do.
         const bool usable = !name.empty() && staysInFolder(name);
-        table.List2.push_back(usable ? std::move(name) : std::string(kPreviewFailed));
+        table.List2.emplace_back(usable ? std::string_view(name) : kPreviewFailed);
         ++session.serials;
     }
 }

@@ -64,6 +64,7 @@ public:
     // Size in bytes of the regular file at `path` (links followed); nullopt when there is no such file.
     virtual std::optional<std::int64_t> fileSize(const std::string &path) = 0;
     // The state of the regular file at `path` (links followed); nullopt when there is no such file.
+    // Safe to call from several threads at once, also while the read slot is in use.
     virtual std::optional<FileState> fileState(const std::string &path) = 0;
 
     // The read slot holds one open file at a time. Returns false when the open is refused: no regular

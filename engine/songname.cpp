@@ -98,15 +98,20 @@ std::optional<std::string> readSongTitle(FileSystem &fs)
 std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
                              std::int64_t serials)
 {
+    return songNumber(filepath, mode, serials) + title;
+}
+
+std::string songNumber(const std::string &filepath, Numbering mode, std::int64_t serials)
+{
     switch (mode) {
     case Numbering::None:
-        return title;
+        return {};
     case Numbering::FromOldName:
-        return twoCharsBeforeExtension(filepath) + title;
+        return twoCharsBeforeExtension(filepath);
     case Numbering::Sequence:
-        return sequenceNumber(serials) + title;
+        return sequenceNumber(serials);
     }
-    return title;
+    return {};
 }
 
 std::string CutSpace(std::string_view x)

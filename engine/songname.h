@@ -28,6 +28,8 @@ std::optional<std::string> readSongTitle(FileSystem &fs);
 // `title` with the mode's number in front.
 std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
                              std::int64_t serials);
+// The number alone.
+std::string songNumber(const std::string &filepath, Numbering mode, std::int64_t serials);
 
 // Trims a raw title read (code-page-936 bytes) to the characters inside the 30-byte field and before
 // the first NUL. Never fails.

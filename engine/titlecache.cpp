@@ -5,12 +5,16 @@
 
 namespace kelvaro::engine {
 
-const std::string *TitleCache::find(const std::string &path, const FileState &current) const
+const TitleCache::Node *TitleCache::lookup(const std::string &path) const
 {
     const auto found = m_entries.find(path);
-    if (found == m_entries.end() || !(found->second.state == current))
-        return nullptr;
-    return &found->second.title;
+    return found == m_entries.end() ? nullptr : &*found;
+}
+
+const std::string *TitleCache::find(const std::string &path, const FileState &current) const
+{
+    const Node *node = lookup(path);
+    return node && node->second.state == current ? &node->second.title : nullptr;
 }
 
 void TitleCache::remember(const std::string &path, const FileState &state, std::string title, std::int64_t readStartNs)

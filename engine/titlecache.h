@@ -22,8 +22,18 @@ public:
     // can show the same times before and after a change, as version-control tools know.
     static constexpr std::int64_t kRacyMarginNs = 2'000'000'000;
 
-    bool contains(const std::string &path) const { return m_entries.count(path) != 0; }
-    // The title of `path` (empty: the file has none) when the file still stands as `current`.
+    struct Entry
+    {
+        FileState state;   // how the file stood when its title was read
+        std::string title; // empty: the file has none
+    };
+
+    using Node = std::pair<const std::string, Entry>; // the path and what is kept for it
+
+    // What is kept for `path`, if anything; trust it only while the file still has `state`. The node
+    // stays where it is until its own path is remembered, moved or dropped.
+    const Node *lookup(const std::string &path) const;
+    // The title of `path` when the file still stands as `current`.
     const std::string *find(const std::string &path, const FileState &current) const;
     // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
     // A state whose times are not clearly older than the read is not kept.
@@ -33,13 +43,9 @@ public:
     // Drops every title except those of `paths`.
     void keepOnly(const std::vector<std::string> &paths);
     std::size_t size() const { return m_entries.size(); }
+    void reserve(std::size_t count) { m_entries.reserve(count); }
 
 private:
-    struct Entry
-    {
-        FileState state;
-        std::string title;
-    };
     std::unordered_map<std::string, Entry> m_entries;
 };
 
