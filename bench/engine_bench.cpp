@@ -10,7 +10,7 @@
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
+#include <malloc.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -177,16 +177,11 @@ void RepeatedPreview(benchmark::State &state)
     state.counters["ratio"] = repeatedTime.wall / firstTime.wall;
 }
 
-std::size_t residentBytes()
+// Bytes the program has taken from the allocator and not given back.
+std::size_t allocatedBytes()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return static_cast<std::size_t>(resident) * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 // What a table and its remembered titles hold in memory once scanned, per folder size.
@@ -196,14 +191,14 @@ void TableMemory(benchmark::State &state)
     engine::PosixFileSystem fs;
     double grown = 0;
     for (auto _ : state) {
-        const std::size_t before = residentBytes();
+        const std::size_t before = allocatedBytes();
         engine::Session session;
         session.workPath = folder;
         engine::scan(session, fs);
-        grown = double(residentBytes() - std::min(before, residentBytes()));
+        grown = double(allocatedBytes() - std::min(before, allocatedBytes()));
         benchmark::DoNotOptimize(session.table.List2.data());
     }
-    state.counters["rss_mb"] = grown / (1024.0 * 1024.0);
+    state.counters["heap_mb"] = grown / (1024.0 * 1024.0);
     state.counters["bytes_per_row"] = grown / double(state.range(0));
 }
 

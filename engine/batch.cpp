@@ -97,6 +97,8 @@ std::vector<Checked> checkRows(Session &session, FileSystem &fs)
 {
     const FileTable &table = session.table;
     std::vector<Checked> checks(table.rowCount());
+    if (session.titles.size() == 0)
+        return checks;
     std::vector<std::pair<std::size_t, const std::string *>> pending;
     std::string path = add_full_path(session.workPath);
     const std::size_t folderLength = path.size();
