@@ -39,13 +39,18 @@ std::size_t columns(char32_t cp)
 
 Shown shown(std::string_view raw)
 {
+    // Most names are plain ASCII; they need neither decoding nor a copy per character.
+    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (plain)
+        return {std::string(raw), raw.size()};
     const std::string valid = engine::displayName(raw);
     Shown result;
     result.text.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {
-        // displayName gives valid UTF-8; the guard only keeps a stray byte from stalling the loop.
-        const std::size_t len = std::max<std::size_t>(1, engine::utf8CharLength(valid, i));
-        const char32_t cp = decodeAt(valid, i, len);
+        // displayName gives valid UTF-8, so the lead byte tells the length.
+        const auto lead = static_cast<unsigned char>(valid[i]);
+        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const char32_t cp = decodeAt(valid, i, std::min(len, valid.size() - i));
         if (breaksTheLine(cp)) {
             result.text += kReplacement;
             result.width += 1;
