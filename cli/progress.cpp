@@ -22,6 +22,9 @@ void Progress::restart(std::size_t folders)
 {
     m_folders = folders;
     m_foldersDone = 0;
+    filesRead = 0;
+    // The time a person took to answer the question is not part of the rate.
+    m_start = Clock::now();
 }
 
 void Progress::tick()

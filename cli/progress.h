@@ -22,7 +22,7 @@ public:
     // Counted by the worker threads.
     std::atomic<std::size_t> filesRead = 0;
     void folderDone() { m_foldersDone.fetch_add(1, std::memory_order_relaxed); }
-    // A new stage of the run over `folders` folders; the clock keeps running.
+    // A new stage of the run, over `folders` folders.
     void restart(std::size_t folders);
 
     // Redraws the line when it is due.
