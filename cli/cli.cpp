@@ -47,6 +47,12 @@ struct Options
     std::vector<std::string> folders;
 };
 
+// An argument or a name as a terminal can show it: no control character of it reaches the terminal.
+std::string inQuotes(std::string_view raw)
+{
+    return "'" + shown(raw).text + "'";
+}
+
 std::optional<engine::Numbering> parseNumbering(std::string_view mode)
 {
     if (mode == "none")
@@ -98,10 +104,10 @@ std::optional<std::string> parseShort(const std::vector<std::string> &args, std:
             }
             options.jobs = parseJobs(value);
             if (!options.jobs)
-                return "-j takes a number of folders at a time, 1 or more, not '" + value + "'";
+                return "-j takes a number of folders at a time, 1 or more, not " + inQuotes(value);
             return std::nullopt;
         } else {
-            return "unknown option '-" + std::string(1, arg[k]) + "'";
+            return "unknown option " + inQuotes("-" + std::string(1, arg[k]));
         }
     }
     return std::nullopt;
@@ -112,7 +118,7 @@ std::optional<std::string> parseLong(std::string_view name, const std::string &v
     if (name == "--number") {
         const std::optional<engine::Numbering> mode = parseNumbering(value);
         if (!mode)
-            return "--number takes none, old or seq, not '" + value + "'";
+            return "--number takes none, old or seq, not " + inQuotes(value);
         options.numbering = *mode;
     } else if (name == "--select") {
         options.select = true;
@@ -120,7 +126,7 @@ std::optional<std::string> parseLong(std::string_view name, const std::string &v
     } else if (name == "--jobs") {
         options.jobs = parseJobs(value);
         if (!options.jobs)
-            return "--jobs takes a number of folders at a time, 1 or more, not '" + value + "'";
+            return "--jobs takes a number of folders at a time, 1 or more, not " + inQuotes(value);
     } else if (name == "--recursive") {
         options.recursive = true;
     } else if (name == "--rename") {
@@ -132,7 +138,7 @@ std::optional<std::string> parseLong(std::string_view name, const std::string &v
     } else if (name == "--help") {
         options.help = true;
     } else {
-        return "unknown option '" + std::string(name) + "'";
+        return "unknown option " + inQuotes(name);
     }
     return std::nullopt;
 }
@@ -158,7 +164,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string> &args, Optio
         }
         const bool takesValue = name == "--number" || name == "--select" || name == "--jobs";
         if (!takesValue && inlineValue)
-            return "option '" + std::string(name) + "' takes no value";
+            return "option " + inQuotes(name) + " takes no value";
         std::string value;
         if (takesValue) {
             if (inlineValue)
@@ -166,7 +172,7 @@ std::optional<std::string> parseArgs(const std::vector<std::string> &args, Optio
             else if (i + 1 < args.size())
                 value = args[++i];
             else
-                return "option '" + std::string(name) + "' needs a value";
+                return "option " + inQuotes(name) + " needs a value";
         }
         if (std::optional<std::string> problem = parseLong(name, value, options))
             return problem;
@@ -185,11 +191,6 @@ std::optional<std::string> parseArgs(const std::vector<std::string> &args, Optio
 std::string joinPath(const std::string &folder, const std::string &name)
 {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string inQuotes(std::string_view raw)
-{
-    return "'" + shown(raw).text + "'";
 }
 
 std::string message(std::string_view text)

@@ -524,6 +524,9 @@ TEST_F(Cli, TableShowsControlsBidiAndSeparatorsAsReplacements)
         writeIn(makeFolder(tree, c.name), "1.mp3", tagged("歌"));
         const Result headed = runCli({"-r", tree.path()});
         EXPECT_EQ(headed.out, tree.path() + "/" + c.shown + ":\n1.mp3  →  歌.mp3\n");
+        const Result usage = runCli({"--number", c.name, album.path()});
+        EXPECT_EQ(usage.err,
+                  "kelvaro-cli: --number takes none, old or seq, not '" + c.shown + "' (see kelvaro-cli --help)\n");
         TempDir other;
         other.write(c.name, mp3WithoutTag(3000));
         const Result reason = runCli({"--rename", "--yes", other.path()});
