@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
@@ -301,7 +300,6 @@ void ChooserTest::markupLikeNamesShowAsNamed()
 {
     std::filesystem::create_directory(m_root->file("<b>live"));
     const QString named = folder("<b>live");
-    const auto shown = [](const QString &toolTip) { return QTextDocumentFragment::fromHtml(toolTip).toPlainText(); };
 
     m_sandbox->store(QStringLiteral("lastpath"), named);
     kelvaro::ui::form1 window;
@@ -313,14 +311,13 @@ void ChooserTest::markupLikeNamesShowAsNamed()
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), named);
     auto *dir = dialog.findChild<QListView *>("Dir1");
-    QCOMPARE(shown(dir->currentIndex().data(Qt::ToolTipRole).toString()), named);
+    QCOMPARE(shownToolTip(dir->currentIndex().data(Qt::ToolTipRole).toString()), named);
 }
 
 // Label1 keeps the folder's end in sight, cut only before whole characters, and gives the whole path
 // in its tool tip; a short path needs none.
 void ChooserTest::longFolderShowsItsEnd()
 {
-    const auto plain = [](const QString &toolTip) { return QTextDocumentFragment::fromHtml(toolTip).toPlainText(); };
     std::string deep = m_root->path();
     for (const char *part : {"/很长的文件夹名字很长的文件夹名字", "/又一层很长的文件夹名字", "/<b>最后一层"})
         deep += part;
@@ -334,7 +331,7 @@ void ChooserTest::longFolderShowsItsEnd()
     QVERIFY2(end.startsWith(QChar(0x2026)) && end.endsWith(QStringLiteral("/<b>最后一层")), qPrintable(end));
     QVERIFY(full.endsWith(end.mid(1)));
     QVERIFY(label->fontMetrics().horizontalAdvance(end) <= label->contentsRect().width());
-    QCOMPARE(plain(label->toolTip()), full);
+    QCOMPARE(shownToolTip(label->toolTip()), full);
 
     doubleClickFolder(&dialog, QStringLiteral("/"));
     QCOMPARE(label->shownText(), QStringLiteral("/"));

@@ -25,7 +25,6 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
-#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QToolTip>
 #include <filesystem>
@@ -89,7 +88,7 @@ QString toolTipOf(QListView *list, int row)
     const QPoint at = list->visualRect(index).center();
     QHelpEvent event(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &event);
-    return QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    return QToolTip::isVisible() ? shownToolTip(QToolTip::text()) : QString();
 }
 
 } // namespace
@@ -552,7 +551,7 @@ void Form1Test::listsStayInStep()
 void Form1Test::cutNamesShowWholeInToolTips()
 {
     const QString longTitle = QStringLiteral("月亮代表我的心月亮代表我的心月");
-    const QString longFile = QStringLiteral("a very long file name of a live concert recording.mp3");
+    const QString longFile = QStringLiteral("<b>a very long file name of a live concert recording.mp3");
     m_album = makeAlbum({QStringLiteral("甜蜜蜜"), longTitle});
     m_album->write(longFile.toStdString(), mp3WithTag(titleField(gbk("小城故事"))));
     storeAlbum("0", "0");
@@ -572,7 +571,6 @@ void Form1Test::cutNamesShowWholeInToolTips()
 
 void Form1Test::longWorkFolderShowsItsEnd()
 {
-    const auto plain = [](const QString &toolTip) { return QTextDocumentFragment::fromHtml(toolTip).toPlainText(); };
     storeAlbum("0", "0");
     openWindow();
     auto *label = m_window->findChild<kelvaro::ui::PathLabel *>("work_path");
@@ -592,7 +590,7 @@ void Form1Test::longWorkFolderShowsItsEnd()
     QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral("/最后一层")), qPrintable(shown));
     QVERIFY(full.endsWith(shown.mid(1)));
     QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
-    QCOMPARE(plain(label->toolTip()), full);
+    QCOMPARE(shownToolTip(label->toolTip()), full);
 
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

@@ -54,6 +54,8 @@ private:
 std::unique_ptr<TempDir> makeAlbum(const QStringList &titles);
 
 QStringList rowTexts(const QListView *list);
+// The text a tool tip shows: Qt renders one that looks like markup as rich text.
+QString shownToolTip(const QString &toolTip);
 void clickRow(QListView *list, int row);
 
 struct ShownBox

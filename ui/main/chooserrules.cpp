@@ -80,9 +80,10 @@ int currentDirRow(const std::string &current)
     return int(pathParts(current).size());
 }
 
+// Escaped only when Qt would take it for markup: an escaped tip is rich text, which Qt wraps.
 QString plainToolTip(const QString &text)
 {
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap);
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
 }
 
 std::string driveOf(const std::string &path, const std::vector<std::string> &roots)

@@ -32,7 +32,7 @@ QList<DirRow> dirListRows(const std::string &current, const std::vector<std::str
 // The row of `current` itself among dirListRows(current, ...): one per folder above it.
 int currentDirRow(const std::string &current);
 
-// A tool tip that shows `text` as named, even when it looks like markup.
+// A tool tip that shows `text` as named, even when it looks like markup, on one line where it can.
 QString plainToolTip(const QString &text);
 
 // The drive of `path`: the longest of `roots` that is `path` or a folder above it; empty when none is.
