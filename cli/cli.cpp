@@ -14,8 +14,10 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -211,42 +213,96 @@ struct Folder
     bool subfoldersIncomplete = false; // the walk could not list every folder inside it
 };
 
+// Who a folder is, whatever path reaches it; a folder that cannot be looked up is known by its path.
+std::string folderKey(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return "path " + path;
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Runs body(0) ... body(count - 1) on up to `jobs` threads.
+void forEachParallel(std::size_t count, unsigned jobs, const std::function<void(std::size_t)> &body)
+{
+    std::atomic<std::size_t> next = 0;
+    const auto worker = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;)
+            body(i);
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 1; t < std::min<std::size_t>(jobs, count); ++t)
+        threads.emplace_back(worker);
+    worker();
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+struct Subfolder
+{
+    std::string name;
+    std::string key;
+};
+
+struct Listing
+{
+    std::vector<Subfolder> below; // natural order
+    bool complete = true;
+};
+
 // The folders of the run, each FOLDER followed by the folders below it, every level in natural order.
-// A folder reached twice (given twice, or given inside another given with --recursive) is taken once.
-std::vector<Folder> plan(const Options &options, Environment &env)
+// A folder reached twice (given twice, given inside another given FOLDER, or mounted twice) is taken
+// once, where it comes first, so the walk cannot loop. The tree is listed a level at a time, each level
+// on `jobs` threads: on a network share every listing is a round trip.
+std::vector<Folder> plan(const Options &options, Environment &env, unsigned jobs)
 {
     std::vector<std::string> given = options.folders;
     std::stable_sort(given.begin(), given.end(),
                      [](const std::string &a, const std::string &b) { return engine::naturalLess(a, b); });
-    std::vector<std::pair<dev_t, ino_t>> seen;
-    const auto firstVisit = [&](const std::string &path) {
-        struct stat st
-        {
-        };
-        if (::stat(path.c_str(), &st) != 0)
-            return true;
-        const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-            return false;
-        seen.push_back(id);
-        return true;
-    };
-    std::vector<Folder> folders;
-    for (const std::string &top : given) {
-        std::vector<Folder> stack{{top, true, false}};
-        while (!stack.empty()) {
-            Folder folder = std::move(stack.back());
-            stack.pop_back();
-            if (!firstVisit(folder.path))
-                continue;
-            if (options.recursive) {
-                const engine::SubfolderListing below = env.subfolders(folder.path);
-                folder.subfoldersIncomplete = !below.complete;
-                for (auto name = below.names.rbegin(); name != below.names.rend(); ++name)
-                    stack.push_back({joinPath(folder.path, *name), false, false});
-            }
-            folders.push_back(std::move(folder));
+    std::vector<Subfolder> roots;
+    for (const std::string &path : given)
+        roots.push_back({path, folderKey(path)});
+
+    std::map<std::string, Listing> listings;                // by folder key
+    std::vector<std::pair<std::string, std::string>> level; // path and key of each folder to list
+    for (const Subfolder &root : roots)
+        if (listings.emplace(root.key, Listing{}).second)
+            level.emplace_back(root.name, root.key);
+    while (options.recursive && !level.empty()) {
+        std::vector<Listing> listed(level.size());
+        forEachParallel(level.size(), jobs, [&](std::size_t k) {
+            const engine::SubfolderListing names = env.subfolders(level[k].first);
+            listed[k].complete = names.complete;
+            for (const std::string &name : names.names)
+                listed[k].below.push_back({name, folderKey(joinPath(level[k].first, name))});
+        });
+        std::vector<std::pair<std::string, std::string>> next;
+        for (std::size_t k = 0; k < level.size(); ++k) {
+            for (const Subfolder &child : listed[k].below)
+                if (listings.emplace(child.key, Listing{}).second)
+                    next.emplace_back(joinPath(level[k].first, child.name), child.key);
+            listings[level[k].second] = std::move(listed[k]);
         }
+        level = std::move(next);
+    }
+
+    std::vector<Folder> folders;
+    std::set<std::string> taken;
+    std::vector<std::pair<Folder, std::string>> stack;
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        stack.push_back({{root->name, true, false}, root->key});
+    while (!stack.empty()) {
+        auto [folder, key] = std::move(stack.back());
+        stack.pop_back();
+        if (!taken.insert(key).second)
+            continue;
+        const Listing &listing = listings[key];
+        folder.subfoldersIncomplete = !listing.complete;
+        for (auto child = listing.below.rbegin(); child != listing.below.rend(); ++child)
+            stack.push_back({{joinPath(folder.path, child->name), false, false}, child->key});
+        folders.push_back(std::move(folder));
     }
     return folders;
 }
@@ -691,7 +747,8 @@ int run(const std::vector<std::string> &args, Environment &env)
         env.err << message("standard input is not a terminal; add --yes to rename without being asked");
         return UsageError;
     }
-    Runner runner(options, env, plan(options, env));
+    const unsigned jobs = options.jobs.value_or(std::max(env.processors, 1u));
+    Runner runner(options, env, plan(options, env, jobs));
     return runner.run();
 }
 

@@ -778,6 +778,8 @@ TEST_F(Cli, ExitStatusesOfSeveralFolders)
     }
     const Result twice = runCli({album, album + "/", "-r"});
     EXPECT_EQ(lines(twice.out).size(), 3u) << "the same folder is taken once: " << twice.out;
+    const Result inside = runCli({album, "-r", root + "/artist"});
+    EXPECT_EQ(inside.out, runCli({"-r", root + "/artist"}).out) << "a FOLDER inside another is taken once";
 }
 
 TEST_F(Cli, OutputIsTheSameWhateverTheNumberOfJobs)
