@@ -708,7 +708,8 @@ taken in natural order of their paths.
                   and hidden folders (.name) are skipped
   -j, --jobs N    work on N folders at a time (default: the number of processors);
                   the output is the same for any N
-  --rename        rename the files; shows the names and asks once for the whole run
+  --rename        rename the files; on a terminal, shows the names first and asks once
+                  for the whole run
   --yes           confirm without asking; needed when standard input is not a terminal
   --json          one JSON object per line: {"name": ..., "preview": ...} for each file;
                   after renaming, {"processed": N, "renamed": M} comes before the rows.
@@ -722,9 +723,11 @@ taken in natural order of their paths.
 Each file in scope that was not renamed is named on standard error with the reason. On a
 terminal, a progress line appears on standard error when a run takes longer than a second.
 
-Exit status: 0 done; 1 some file in scope was not renamed, renaming was declined, or some folder
-could not be read (in full); 2 bad arguments, no FOLDER could be read, or standard output could
-not be written.
+Exit status:
+  0  done
+  1  some file in scope was not renamed, renaming was declined, or some folder could not be
+     read in full (named on standard error)
+  2  bad arguments, no FOLDER could be read, or standard output could not be written
 )";
 }
 
