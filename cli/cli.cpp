@@ -488,7 +488,7 @@ Report Runner::work(std::size_t index, Stage stage, std::unique_ptr<engine::Sess
 
 void addText(ordered_json &object, const std::string &key, std::string_view bytes)
 {
-    object[key] = engine::displayName(bytes);
+    object[key] = displayPath(bytes);
     // The shown text can be the same for two names; the bytes tell them apart and can be handed back.
     if (!engine::isValidUtf8(bytes))
         object[key + "_hex"] = hex(bytes);
@@ -536,7 +536,7 @@ std::string heading(const Folder &folder)
 
 void Runner::printPreview(const Folder &folder, const engine::Session &session, Report &report) const
 {
-    // Below the FOLDERs, most folders of a music library hold albums, not songs: no need to show them.
+    // Most folders of a music library hold albums, not songs: a run over many shows only those with songs.
     if (m_multi && session.table.rowCount() == 0)
         return;
     if (m_multi && !m_options.json)

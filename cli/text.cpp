@@ -37,13 +37,28 @@ std::size_t columns(char32_t cp)
 
 } // namespace
 
+std::string displayPath(std::string_view path)
+{
+    if (engine::isValidUtf8(path))
+        return std::string(path);
+    std::string result;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        result += engine::displayName(path.substr(start, slash - start));
+        if (slash == path.size())
+            return result;
+        result += '/';
+        start = slash + 1;
+    }
+}
+
 Shown shown(std::string_view raw)
 {
     // Most names are plain ASCII; they need neither decoding nor a copy per character.
     const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     if (plain)
         return {std::string(raw), raw.size()};
-    const std::string valid = engine::displayName(raw);
+    const std::string valid = displayPath(raw);
     Shown result;
     result.text.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {

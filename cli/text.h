@@ -14,10 +14,14 @@ struct Shown
     std::size_t width = 0; // terminal columns
 };
 
-// A name as one line of a terminal can show it: decoded as the window shows names, then every
+// A name or a path as one line of a terminal can show it: decoded as the window shows names, then every
 // character that could break the line or reorder what follows it (C0 and C1 controls, bidirectional
 // embeddings, overrides and isolates, line and paragraph separators) becomes U+FFFD.
 Shown shown(std::string_view raw);
+
+// A path shown name by name: each of its names is decoded on its own (engine::displayName), so a GBK
+// folder below a UTF-8 one reads right.
+std::string displayPath(std::string_view path);
 
 // `bytes` in lower-case hexadecimal, two digits a byte.
 std::string hex(std::string_view bytes);

@@ -570,12 +570,15 @@ TEST_F(Cli, JsonKeepsNamesThatAreNotUtf8ApartAndHandsTheirBytesBack)
     }
 
     TempDir root;
-    const std::string folder = makeFolder(root, gbk("歌"));
+    // Each name of a path is decoded on its own: a GBK album below a UTF-8 artist.
+    makeFolder(root, "歌手");
+    const std::string folder = makeFolder(root, "歌手/" + gbk("歌"));
     writeIn(folder, "1.mp3", tagged("歌"));
     const std::vector<json> tree = jsonLines(runCli({"--json", "-r", root.path()}).out);
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_EQ(unhex(tree[0]["folder_hex"].get<std::string>()), folder);
-    EXPECT_EQ(tree[0]["folder"], root.path() + "/歌");
+    EXPECT_EQ(tree[0]["folder"], root.path() + "/歌手/歌");
+    EXPECT_EQ(runCli({"-r", root.path()}).out, root.path() + "/歌手/歌:\n1.mp3  →  歌.mp3\n");
 }
 
 namespace {
