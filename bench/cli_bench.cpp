@@ -320,9 +320,23 @@ void Tree(benchmark::State &state)
         [] {});
 }
 
-BENCHMARK(Preview)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+// What starting the process costs, for reading the figures above: kelvaro-cli --help reads no folder.
+void Startup(benchmark::State &state)
+{
+    std::vector<double> wall, cpu;
+    for (auto _ : state) {
+        const Time t = runCli({"--help"});
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    state.counters["cli_ms"] = median(wall);
+    state.counters["cli_cpu_ms"] = median(cpu);
+}
+
+BENCHMARK(Startup)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Preview)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RenameYes)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(Tree)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tree)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
