@@ -512,19 +512,18 @@ void Runner::printTable(const Folder &folder, const engine::FileTable &table, st
         }
         return;
     }
-    std::vector<Shown> oldNames;
-    oldNames.reserve(table.List1.size());
+    std::vector<std::size_t> widths;
+    widths.reserve(table.List1.size());
     std::size_t column = 0;
     for (const std::string &name : table.List1) {
-        oldNames.push_back(shown(name));
-        column = std::max(column, std::min(oldNames.back().width, kMaxOldColumn));
+        widths.push_back(shownWidth(name));
+        column = std::max(column, std::min(widths.back(), kMaxOldColumn));
     }
-    for (std::size_t i = 0; i < oldNames.size(); ++i) {
-        const Shown &old = oldNames[i];
-        out += old.text;
-        out.append(column - std::min(column, old.width), ' ');
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        appendShown(out, table.List1[i]);
+        out.append(column - std::min(column, widths[i]), ' ');
         out += kArrow;
-        out += shown(table.List2[i]).text;
+        appendShown(out, table.List2[i]);
         out += '\n';
     }
 }

@@ -52,29 +52,64 @@ std::string displayPath(std::string_view path)
     }
 }
 
-Shown shown(std::string_view raw)
+namespace {
+
+bool isPlain(std::string_view raw)
 {
-    // Most names are plain ASCII; they need neither decoding nor a copy per character.
-    const bool plain = std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
-    if (plain)
-        return {std::string(raw), raw.size()};
+    return std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// Calls take(text, width) for each piece of `raw` as shown.
+template <typename Take> void eachShown(std::string_view raw, Take &&take)
+{
     const std::string valid = displayPath(raw);
-    Shown result;
-    result.text.reserve(valid.size());
     for (std::size_t i = 0; i < valid.size();) {
-        // displayName gives valid UTF-8, so the lead byte tells the length.
+        // displayPath gives valid UTF-8, so the lead byte tells the length.
         const auto lead = static_cast<unsigned char>(valid[i]);
-        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        const char32_t cp = decodeAt(valid, i, std::min(len, valid.size() - i));
-        if (breaksTheLine(cp)) {
-            result.text += kReplacement;
-            result.width += 1;
-        } else {
-            result.text.append(valid, i, len);
-            result.width += columns(cp);
-        }
+        const std::size_t len = std::min<std::size_t>(lead < 0x80   ? 1
+                                                      : lead < 0xE0 ? 2
+                                                      : lead < 0xF0 ? 3
+                                                                    : 4,
+                                                      valid.size() - i);
+        const char32_t cp = decodeAt(valid, i, len);
+        if (breaksTheLine(cp))
+            take(kReplacement, 1);
+        else
+            take(std::string_view(valid).substr(i, len), columns(cp));
         i += len;
     }
+}
+
+} // namespace
+
+std::size_t appendShown(std::string &out, std::string_view raw)
+{
+    // Most names are plain ASCII; they need no decoding.
+    if (isPlain(raw)) {
+        out += raw;
+        return raw.size();
+    }
+    std::size_t width = 0;
+    eachShown(raw, [&](std::string_view piece, std::size_t cols) {
+        out += piece;
+        width += cols;
+    });
+    return width;
+}
+
+std::size_t shownWidth(std::string_view raw)
+{
+    if (isPlain(raw))
+        return raw.size();
+    std::size_t width = 0;
+    eachShown(raw, [&](std::string_view, std::size_t cols) { width += cols; });
+    return width;
+}
+
+Shown shown(std::string_view raw)
+{
+    Shown result;
+    result.width = appendShown(result.text, raw);
     return result;
 }
 

@@ -18,6 +18,10 @@ struct Shown
 // character that could break the line or reorder what follows it (C0 and C1 controls, bidirectional
 // embeddings, overrides and isolates, line and paragraph separators) becomes U+FFFD.
 Shown shown(std::string_view raw);
+// The same, appended to `out`; returns the width. Tables use it: one copy of each name, not two.
+std::size_t appendShown(std::string &out, std::string_view raw);
+// The width alone.
+std::size_t shownWidth(std::string_view raw);
 
 // A path shown name by name: each of its names is decoded on its own (engine::displayName), so a GBK
 // folder below a UTF-8 one reads right.
