@@ -59,12 +59,19 @@ bool isPlain(std::string_view raw)
     return std::all_of(raw.begin(), raw.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
-// Calls take(text, width) for each piece of `raw` as shown.
+// Calls take(text, width) for each run of `raw` as shown: runs that stay as they are, and replacements.
 template <typename Take> void eachShown(std::string_view raw, Take &&take)
 {
-    const std::string valid = displayPath(raw);
+    std::string decoded;
+    std::string_view valid = raw;
+    if (!engine::isValidUtf8(raw)) {
+        decoded = displayPath(raw);
+        valid = decoded;
+    }
+    std::size_t runStart = 0;
+    std::size_t runWidth = 0;
     for (std::size_t i = 0; i < valid.size();) {
-        // displayPath gives valid UTF-8, so the lead byte tells the length.
+        // Valid UTF-8, so the lead byte tells the length.
         const auto lead = static_cast<unsigned char>(valid[i]);
         const std::size_t len = std::min<std::size_t>(lead < 0x80   ? 1
                                                       : lead < 0xE0 ? 2
@@ -72,12 +79,17 @@ template <typename Take> void eachShown(std::string_view raw, Take &&take)
                                                                     : 4,
                                                       valid.size() - i);
         const char32_t cp = decodeAt(valid, i, len);
-        if (breaksTheLine(cp))
+        if (breaksTheLine(cp)) {
+            take(valid.substr(runStart, i - runStart), runWidth);
             take(kReplacement, 1);
-        else
-            take(std::string_view(valid).substr(i, len), columns(cp));
+            runStart = i + len;
+            runWidth = 0;
+        } else {
+            runWidth += columns(cp);
+        }
         i += len;
     }
+    take(valid.substr(runStart), runWidth);
 }
 
 } // namespace
