@@ -695,7 +695,8 @@ std::string usage()
 Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text).
 Without --rename it only shows each file's name beside the name it would get.
 Each folder is a work folder of its own, with its own table, numbering and counts; folders are
-taken in natural order of their paths.
+taken in natural order of their paths. With several folders or --recursive, each table has the
+folder as its heading, and folders without MP3 files are left out.
 
   --number MODE   what to put in front of each title:
                     none  nothing (default)
@@ -712,8 +713,7 @@ taken in natural order of their paths.
   --yes           confirm without asking; needed when standard input is not a terminal
   --json          one JSON object per line: {"name": ..., "preview": ...} for each file;
                   after renaming, {"processed": N, "renamed": M} comes before the rows.
-                  With several folders or --recursive every object starts with "folder", and
-                  folders below a FOLDER that hold no MP3 file are left out.
+                  With several folders or --recursive every object starts with "folder".
                   Text is UTF-8; a name that is not UTF-8 is shown decoded as GBK, and its exact
                   bytes follow in "name_hex" (lower-case hex), likewise "preview_hex" and
                   "folder_hex": pass those bytes to --select to name the file.
