@@ -6,13 +6,66 @@
 #include "ui/info/frmabout.h"
 #include "ui/info/showonce.h"
 
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QUrl>
 
 using namespace kelvaro::ui;
+
+namespace {
+
+// Whether the lines of `label`, placed as the Song font's lines are (songLines), keep their characters
+// (0.88 em above a baseline to 0.25 em below it) inside the label, at least 1.05 em apart.
+bool linesFit(const QLabel *label)
+{
+    QTextLayout layout(label->text(), label->font());
+    const QRect area = label->contentsRect();
+    kelvaro::ui::songLines(layout, area);
+    const qreal em = QFontInfo(label->font()).pixelSize();
+    qreal previous = -1e9;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const qreal baseline = layout.lineAt(i).y() + layout.lineAt(i).ascent();
+        if (baseline - 0.88 * em < area.top() || baseline + 0.25 * em > area.bottom() + 1 ||
+            baseline - previous < 1.05 * em - 0.01)
+            return false;
+        previous = baseline;
+    }
+    // And the label paints exactly these lines.
+    QImage painted(label->size(), QImage::Format_RGB32);
+    painted.fill(Qt::white);
+    const_cast<QLabel *>(label)->render(&painted, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage laidOut(label->size(), QImage::Format_RGB32);
+    laidOut.fill(label->autoFillBackground() ? label->palette().color(label->backgroundRole()) : QColor(Qt::white));
+    QPainter painter(&laidOut);
+    painter.setPen(label->palette().color(label->foregroundRole()));
+    layout.draw(&painter, QPointF());
+    painter.end();
+    return layout.lineCount() > 0 && painted == laidOut;
+}
+
+// Whether `label` shows its whole text: no line is cut by an edge of the area inside its margin, which
+// would ink that area's first or last row.
+bool showsWholeText(QLabel *label)
+{
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect area =
+        label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    for (int x = area.left(); x <= area.right(); ++x) {
+        if (qGray(image.pixel(x, area.top())) < 192 || qGray(image.pixel(x, area.bottom())) < 192)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 class FrmAboutTest : public QObject
 {
@@ -95,9 +148,10 @@ void FrmAboutTest::showsNameVersionAndAddress()
     QCOMPARE(m_about->windowTitle(), QStringLiteral("关于 Kelvaro"));
     QWidget *widget = control(name);
     QVERIFY(widget);
-    if (auto *label = qobject_cast<QLabel *>(widget))
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
         QCOMPARE(label->text(), text);
-    else
+        QVERIFY(name == QStringLiteral("lblDescription") ? linesFit(label) : showsWholeText(label));
+    } else
         QCOMPARE(qobject_cast<QPushButton *>(widget)->text(), text);
 }
 

@@ -5,9 +5,9 @@
 #include "ui/info/showonce.h"
 
 #include <QInputMethodEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 using kelvaro::ui::frmWhy;
 
@@ -59,9 +59,11 @@ void FrmWhyTest::textHasFourParagraphsEndingInTheAddress()
     QVERIFY(paragraphs[1].contains(QStringLiteral("这个Kelvaro的原因了")));
     QVERIFY(text.endsWith(QStringLiteral("就发个mail给我吧 ") + kelvaro::ui::kAuthorEmail));
 
-    const auto *text1 = m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    const auto *text1 = m_why->findChild<QTextEdit *>(QStringLiteral("Text1"));
     QVERIFY(text1);
     QCOMPARE(text1->toPlainText(), paragraphs.join(QLatin1Char('\n')));
+    // The whole text fits its box in the Song font: the box has no scroll bars.
+    QVERIFY(text1->document()->size().height() <= text1->viewport()->height());
 }
 
 void FrmWhyTest::opensOnceAndAnewAfterClosing()
@@ -73,7 +75,7 @@ void FrmWhyTest::opensOnceAndAnewAfterClosing()
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command1"));
 
     // A second opening only raises the window: the text is not built again.
-    auto *text1 = m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    auto *text1 = m_why->findChild<QTextEdit *>(QStringLiteral("Text1"));
     text1->setPlainText(QStringLiteral("marker"));
     frmWhy *first = m_why;
     kelvaro::ui::showOnce(m_why, m_owner);
@@ -85,8 +87,7 @@ void FrmWhyTest::opensOnceAndAnewAfterClosing()
     QTRY_VERIFY(!m_why);
     kelvaro::ui::showOnce(m_why, m_owner);
     QVERIFY(m_why && m_why.data() != first);
-    QVERIFY(
-        m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText().endsWith(kelvaro::ui::kAuthorEmail));
+    QVERIFY(m_why->findChild<QTextEdit *>(QStringLiteral("Text1"))->toPlainText().endsWith(kelvaro::ui::kAuthorEmail));
 }
 
 void FrmWhyTest::keyClosesOnlyWhenItTypesACharacter_data()
@@ -118,17 +119,17 @@ void FrmWhyTest::keyClosesOnlyWhenItTypesACharacter()
     QFETCH(bool, closes);
     auto *widget = m_why->findChild<QWidget *>(target);
     QVERIFY(widget);
-    const QString before = m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText();
+    const QString before = m_why->findChild<QTextEdit *>(QStringLiteral("Text1"))->toPlainText();
     QTest::keyClick(widget, Qt::Key(key));
     QCOMPARE(isOpen(), !closes);
     if (!closes)
-        QCOMPARE(m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"))->toPlainText(), before);
+        QCOMPARE(m_why->findChild<QTextEdit *>(QStringLiteral("Text1"))->toPlainText(), before);
 }
 
 void FrmWhyTest::textFromAnInputMethodCloses()
 {
     // A right click gives the text the focus, and there an input method types through commits.
-    auto *text1 = m_why->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    auto *text1 = m_why->findChild<QTextEdit *>(QStringLiteral("Text1"));
     text1->setFocus();
     const QString before = text1->toPlainText();
     QInputMethodEvent preedit(QStringLiteral("ni"), {});

@@ -1,9 +1,87 @@
 // SPDX-License-Identifier: MIT
 #include "ui/common/look.h"
 
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QLabel>
+#include <QPainter>
 #include <QStringList>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace kelvaro::ui {
+
+namespace {
+
+// 宋体 sets the tops of its characters about 0.86 em above the baseline, right below the line's top.
+constexpr qreal kSongAscentEm = 0.86;
+// Where songLines puts the first baseline below the top, so that the characters (0.88 em above it in
+// Noto Serif CJK) start a pixel below the top; and the room it keeps below the last one for descenders.
+constexpr qreal kFirstBaselineEm = 0.95;
+constexpr qreal kBelowLastBaselineEm = 0.25;
+// Closer than this, the characters of two lines would touch.
+constexpr qreal kTightestLineEm = 1.05;
+
+// The largest line height, in percent of the font's own spacing, at which `fits` holds.
+template <class Fits> int largestFitting(Fits fits)
+{
+    int low = 50;
+    int high = 100;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+void setLineHeight(QTextDocument *document, int percent)
+{
+    QTextBlockFormat lines;
+    lines.setLineHeight(percent, QTextBlockFormat::ProportionalHeight);
+    QTextCursor cursor(document);
+    cursor.select(QTextCursor::Document);
+    cursor.mergeBlockFormat(lines);
+}
+
+// Paints a label's plain text in place of the label, with the lines of songLines.
+class SongLines final : public QObject
+{
+public:
+    explicit SongLines(QLabel *label) : QObject(label), m_label(label) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_label || event->type() != QEvent::Paint)
+            return QObject::eventFilter(watched, event);
+        QPainter painter(m_label);
+        painter.setPen(m_label->palette().color(m_label->foregroundRole()));
+        QTextLayout layout(m_label->text(), m_label->font());
+        songLines(layout, textArea(m_label));
+        layout.draw(&painter, QPointF());
+        return true;
+    }
+
+private:
+    static QRect textArea(const QLabel *label)
+    {
+        const int margin = label->margin();
+        return label->contentsRect().adjusted(margin, margin, -margin, -margin);
+    }
+
+    QLabel *m_label;
+};
+
+} // namespace
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -21,6 +99,54 @@ QFont songFont(qreal pointSize)
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+void songLines(QTextLayout &layout, const QRectF &area)
+{
+    const QFont font = layout.font();
+    const qreal em = QFontInfo(font).pixelSize();
+    QTextOption wrap(Qt::AlignLeft);
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(area.width());
+        ++lines;
+    }
+    layout.endLayout();
+    const qreal natural = QFontMetricsF(font).lineSpacing();
+    const qreal room = area.height() - (kFirstBaselineEm + kBelowLastBaselineEm) * em;
+    const qreal step = lines > 1 ? std::clamp(room / (lines - 1), kTightestLineEm * em, natural) : natural;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.lineAt(i);
+        const qreal baseline = area.top() + kFirstBaselineEm * em + i * step;
+        line.setPosition(QPointF(area.left(), baseline - line.ascent()));
+    }
+}
+
+void fitLines(QLabel *label)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->installEventFilter(new SongLines(label));
+}
+
+void fitLines(QTextEdit *edit)
+{
+    QTextDocument *document = edit->document();
+    const QSize room = edit->contentsRect().size();
+    document->setTextWidth(room.width());
+    const int percent = largestFitting([&](int tried) {
+        setLineHeight(document, tried);
+        return document->size().height() <= room.height();
+    });
+    setLineHeight(document, percent);
+}
+
+int extraTopRoom(const QFont &font)
+{
+    const qreal room = QFontMetricsF(font).ascent() - kSongAscentEm * QFontInfo(font).pixelSize();
+    return std::max(0, int(std::ceil(room)));
 }
 
 } // namespace kelvaro::ui

@@ -6,6 +6,11 @@
 #include <QRect>
 #include <QString>
 
+class QLabel;
+class QRectF;
+class QTextEdit;
+class QTextLayout;
+
 namespace kelvaro::ui {
 
 inline const QString kAppTitle = QStringLiteral("Kelvaro");
@@ -21,6 +26,22 @@ QRect twipsRect(int left, int top, int width, int height);
 // "宋体" first, then the Song fonts Debian installs with the tool (Noto Serif CJK SC, AR PL UMing), then
 // the system's CJK fonts. Every window's Chinese text, message boxes included, is shown in it.
 QFont songFont(qreal pointSize);
+
+// Boxes of several lines were measured for 宋体, whose lines stand 1 em apart with the characters right
+// below the line's top; Noto Serif CJK sets them about 1.44 em apart with more room above, which would
+// push the last lines out of their box. These place the lines as 宋体 would, as far apart as the box
+// holds them (never further than the font's own spacing, never so close that characters touch).
+// Lays out `layout`'s text word-wrapped in `area` so.
+void songLines(QTextLayout &layout, const QRectF &area);
+// Paints `label`'s word-wrapped plain text so, in place of QLabel's own painting; for a label without a
+// frame.
+void fitLines(QLabel *label);
+// Spaces the lines of `edit`'s document as far apart as its box holds them; call it once the box has its
+// size and text.
+void fitLines(QTextEdit *edit);
+// The room, in pixels, that `font` keeps above its characters beyond what 宋体 keeps: a one-line box
+// measured for 宋体 reaches up by this much to show the line whole.
+int extraTopRoom(const QFont &font);
 
 } // namespace kelvaro::ui
 

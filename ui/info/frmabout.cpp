@@ -82,6 +82,8 @@ void frmAbout::createHeader()
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblVersion = makeLabel(QStringLiteral("版本 1.0"), 10.5, twipsRect(1080, 600, 1965, 225), this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    // A box one line high: it reaches up by the room the Song font keeps above its characters.
+    lblVersion->setGeometry(lblVersion->geometry().adjusted(0, -extraTopRoom(lblVersion->font()), 0, 0));
 
     auto *image = new ClickablePicture(this);
     image->setObjectName(QStringLiteral("Image1"));
@@ -98,6 +100,7 @@ void frmAbout::createContact()
                                twipsRect(240, 960, 2805, 810), this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
     lblDescription->setWordWrap(true);
+    fitLines(lblDescription);
 
     Command1 = new QPushButton(kAuthorEmail, this);
     Command1->setObjectName(QStringLiteral("Command1"));

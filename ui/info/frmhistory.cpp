@@ -57,8 +57,10 @@ void frmHistory::createControls()
         box->setObjectName(QStringLiteral("Txt(%1)").arg(i));
         box->setWordWrap(true);
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        box->setMargin(1);
+        // Two lines of the Song font fill the box from edge to edge.
+        box->setMargin(0);
         box->setFont(songFont(10.5));
+
         box->setCursor(Qt::ArrowCursor);
         box->setAutoFillBackground(true);
         QPalette palette = box->palette();
@@ -67,6 +69,7 @@ void frmHistory::createControls()
         box->setPalette(palette);
         Txt[i] = box;
         placeBox(i);
+        fitLines(box);
     }
     // The frame's edge is drawn again above the boxes, so a rising box passes behind it.
     auto *edge = new QFrame(Frame1);

@@ -6,8 +6,8 @@
 #include "ui/info/windowbehaviour.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 
 namespace kelvaro::ui {
 
@@ -42,7 +42,9 @@ void frmWhy::createControls()
     Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
     Frame1->setGeometry(twipsRect(120, 0, 5655, 3855));
 
-    Text1 = new QPlainTextEdit(Frame1);
+    // A rich text box only for its line spacing: what it holds and takes stays plain text.
+    Text1 = new QTextEdit(Frame1);
+    Text1->setAcceptRichText(false);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setGeometry(twipsRect(120, 240, 5415, 3495));
     Text1->setFrameStyle(QFrame::NoFrame);
@@ -57,6 +59,7 @@ void frmWhy::createControls()
     Text1->setPalette(palette);
     // The document keeps paragraphs, not CR LF pairs.
     Text1->setPlainText(whyText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    fitLines(Text1);
 
     Command1->setFocus();
 }

@@ -4,7 +4,7 @@
 
 #include <QFrame>
 
-class QPlainTextEdit;
+class QTextEdit;
 class QPushButton;
 
 namespace kelvaro::ui {
@@ -25,7 +25,7 @@ private:
 
     QPushButton *Command1 = nullptr;
     QFrame *Frame1 = nullptr;
-    QPlainTextEdit *Text1 = nullptr;
+    QTextEdit *Text1 = nullptr;
 };
 
 } // namespace kelvaro::ui
