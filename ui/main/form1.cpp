@@ -160,9 +160,6 @@ void form1::keepListsInStep()
     QScrollBar *right = List2->verticalScrollBar();
     connect(left, &QScrollBar::valueChanged, right, &QScrollBar::setValue);
     connect(right, &QScrollBar::valueChanged, left, &QScrollBar::setValue);
-    // A range set after the value (a new table) may have clamped one list alone.
-    connect(left, &QScrollBar::rangeChanged, right, [left, right] { right->setValue(left->value()); });
-    connect(right, &QScrollBar::rangeChanged, left, [left, right] { left->setValue(right->value()); });
 }
 
 void form1::createButtons(QWidget *client)
