@@ -216,3 +216,15 @@ TEST(StoredPath, RoundTripsEveryPathByteForByte)
     EXPECT_EQ(SettingsStore::readPath(QStringLiteral("lastpath"), "default"), "/home/me/\xe9\x9f\xb3,live");
     EXPECT_EQ(SettingsStore::readPath(QStringLiteral("absent"), "/default"), "/default");
 }
+
+// A preview repeats most rows: an unchanged row keeps the text it had, a changed or new row is shown anew.
+TEST(DisplayRule, RowsThatDidNotChangeKeepTheirText)
+{
+    const std::vector<std::string> before = {"a.mp3", "\xb8\xe8.mp3", " "};
+    const QStringList beforeTexts = {QStringLiteral("kept a"), QStringLiteral("kept 歌"), QStringLiteral(" ")};
+    EXPECT_EQ(displayTexts({"a.mp3", "\xb8\xe8.mp3", "\xd4\xc2.mp3", "new"}, before, beforeTexts),
+              (QStringList{"kept a", "kept 歌", "月.mp3", "new"}));
+    EXPECT_EQ(displayTexts({"b.mp3"}, before, beforeTexts), QStringList{"b.mp3"});
+    EXPECT_EQ(displayTexts({"a.mp3"}, {}, {}), QStringList{"a.mp3"});
+    EXPECT_EQ(displayTexts({}, before, beforeTexts), QStringList());
+}

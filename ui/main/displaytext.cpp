@@ -23,6 +23,18 @@ QStringList displayTexts(const std::vector<std::string> &names)
     return texts;
 }
 
+QStringList displayTexts(const std::vector<std::string> &names, const std::vector<std::string> &before,
+                         const QStringList &beforeTexts)
+{
+    QStringList texts;
+    texts.reserve(qsizetype(names.size()));
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        const bool same = row < before.size() && qsizetype(row) < beforeTexts.size() && names[row] == before[row];
+        texts.append(same ? beforeTexts[qsizetype(row)] : displayText(names[row]));
+    }
+    return texts;
+}
+
 ElidedText elideStart(const QString &text, const QFontMetrics &metrics, int width)
 {
     if (metrics.horizontalAdvance(text) <= width)

@@ -16,6 +16,10 @@ namespace kelvaro::ui {
 // (UTF-8 as it is, otherwise GBK), so a name reads the same in the window and in kelvaro-cli.
 QString displayText(std::string_view bytes);
 QStringList displayTexts(const std::vector<std::string> &names);
+// The same, taking the text of each row whose bytes equal those of the same row in `before` from
+// `beforeTexts` (displayTexts of `before`): a preview mostly repeats its rows.
+QStringList displayTexts(const std::vector<std::string> &names, const std::vector<std::string> &before,
+                         const QStringList &beforeTexts);
 
 struct ElidedText
 {

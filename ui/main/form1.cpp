@@ -320,6 +320,7 @@ void form1::showTable()
     m_list1Model->setRows(displayTexts(m_session.table.List1));
     m_fullModel->setRows(displayTexts(m_session.table.List1_full));
     m_list2Model->setRows(displayTexts(m_session.table.List2));
+    m_list2Shown = m_session.table.List2;
     List1->scrollToTop();
 }
 
@@ -337,7 +338,8 @@ void form1::preview()
     const BusyCursor busy;
     syncSession();
     engine::preview(m_session, m_fs);
-    m_list2Model->updateRows(displayTexts(m_session.table.List2));
+    m_list2Model->updateRows(displayTexts(m_session.table.List2, m_list2Shown, m_list2Model->rows()));
+    m_list2Shown = m_session.table.List2;
 }
 
 void form1::renameFiles()
