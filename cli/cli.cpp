@@ -33,7 +33,6 @@ constexpr std::string_view kArrow = "  →  ";
 constexpr std::size_t kMaxOldColumn = 40;
 // More threads than this only queue up on the disk.
 constexpr unsigned kMaxJobs = 256;
-constexpr std::chrono::milliseconds kProgressInterval{200};
 
 struct Options
 {
@@ -374,7 +373,7 @@ public:
     Runner(const Options &options, Environment &env, std::vector<Folder> folders)
         : m_options(options), m_env(env), m_folders(std::move(folders)),
           m_multi(m_folders.size() > 1 || options.recursive),
-          m_progress(env.err, env.stderrIsTerminal, env.progressAfter, m_folders.size())
+          m_progress(env.err, env.stderrIsTerminal, env.progressAfter)
     {
     }
 
@@ -592,7 +591,6 @@ void Runner::printRename(const Folder &folder, const engine::Session &session, c
 
 bool Runner::emit(Report &report)
 {
-    m_progress.clear();
     const Folder &folder = m_folders[report.index];
     if (report.read && folder.given)
         m_anyGivenRead = true;
@@ -601,6 +599,9 @@ bool Runner::emit(Report &report)
     m_selectionMissing = m_selectionMissing || report.selectionMissing;
     if (report.session)
         m_sessions[report.index] = std::move(report.session);
+    if (report.err.empty() && (report.out.empty() || m_outputFailed))
+        return !m_outputFailed;
+    const Progress::Pause pause(m_progress);
     m_env.err << report.err << std::flush;
     if (m_outputFailed || report.out.empty())
         return !m_outputFailed;
@@ -620,15 +621,15 @@ void Runner::runStage(Stage stage)
         if (stage != Stage::Rename || m_options.yes || m_sessions[i])
             indexes.push_back(i);
     const unsigned jobs = m_options.jobs.value_or(std::max(m_env.processors, 1u));
-    m_progress.restart(indexes.size());
+    m_progress.start(indexes.size());
     runInOrder<Report>(
         indexes.size(), jobs,
         [&](std::size_t k) {
             const std::size_t i = indexes[k];
             return work(i, stage, stage == Stage::Rename ? std::move(m_sessions[i]) : nullptr);
         },
-        [&](Report &report) { return emit(report); }, [&] { m_progress.tick(); }, kProgressInterval);
-    m_progress.clear();
+        [&](Report &report) { return emit(report); });
+    m_progress.stop();
 }
 
 bool Runner::ask()

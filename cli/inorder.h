@@ -2,8 +2,8 @@
 #ifndef KELVARO_CLI_INORDER_H
 #define KELVARO_CLI_INORDER_H
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -14,59 +14,70 @@
 
 namespace kelvaro::cli {
 
-// Runs work(0) ... work(count - 1) on up to `jobs` threads, and hands each result to `emit` on the
-// calling thread in index order, so what is written never depends on which thread finished first.
-// When `emit` returns false no further index is started; the results of those already started are
-// still handed on, in order. `tick` runs on the calling thread at least every `interval` meanwhile.
+// Runs work(0) ... work(count - 1) on up to `jobs` threads, the calling one among them, and hands each
+// result to `emit` on the calling thread in index order, so what is written never depends on which
+// thread finished first. When `emit` returns false no further index is started; the results of those
+// already started are still handed on, in order.
 template <typename Result>
 void runInOrder(std::size_t count, unsigned jobs, const std::function<Result(std::size_t)> &work,
-                const std::function<bool(Result &)> &emit, const std::function<void()> &tick,
-                std::chrono::milliseconds interval)
+                const std::function<bool(Result &)> &emit)
 {
     std::vector<std::optional<Result>> results(count);
     std::mutex mutex;
     std::condition_variable ready;
     std::atomic<std::size_t> next = 0;
     std::atomic<bool> stop = false;
-    const auto worker = [&] {
-        for (;;) {
-            const std::size_t i = next.fetch_add(1);
-            if (i >= count || stop)
-                return;
-            Result result = work(i);
-            const std::lock_guard lock(mutex);
-            results[i] = std::move(result);
-            ready.notify_all();
-        }
+    // Every index taken is run and stored, so that the caller can wait for it.
+    const auto runOne = [&] {
+        if (stop)
+            return false;
+        const std::size_t i = next.fetch_add(1);
+        if (i >= count)
+            return false;
+        Result result = work(i);
+        const std::lock_guard lock(mutex);
+        results[i] = std::move(result);
+        ready.notify_all();
+        return true;
     };
-    std::vector<std::thread> threads;
-    const std::size_t threadCount = std::min<std::size_t>(std::max(jobs, 1u), count);
-    for (std::size_t t = 0; t < threadCount; ++t)
-        threads.emplace_back(worker);
+    std::vector<std::thread> helpers;
+    const std::size_t threads = std::min<std::size_t>(std::max(jobs, 1u), count);
+    for (std::size_t t = 1; t < threads; ++t)
+        helpers.emplace_back([&] {
+            while (runOne()) {
+            }
+        });
 
     std::size_t emitted = 0;
-    while (emitted < count && !stop) {
-        std::optional<Result> result;
-        {
-            std::unique_lock lock(mutex);
-            const bool done = ready.wait_for(lock, interval, [&] { return results[emitted].has_value(); });
-            if (done)
+    const auto emitReady = [&] {
+        for (;;) {
+            std::optional<Result> result;
+            {
+                const std::lock_guard lock(mutex);
+                if (emitted == count || !results[emitted])
+                    return;
                 result = std::move(results[emitted]);
-        }
-        if (result) {
+            }
             ++emitted;
             if (!emit(*result))
                 stop = true;
         }
-        tick();
+    };
+    // The calling thread works too, and writes out what is ready between its own folders.
+    for (;;) {
+        emitReady();
+        if (runOne())
+            continue;
+        const std::size_t started = std::min(next.load(), count);
+        if (emitted >= started)
+            break;
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return results[emitted].has_value(); });
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    // Only indexes below `next` were started, each by one thread that has now stored its result.
-    const std::size_t started = std::min(next.load(), count);
-    for (; emitted < started; ++emitted)
-        if (results[emitted])
-            emit(*results[emitted]);
+    for (std::thread &helper : helpers)
+        helper.join();
+    // A helper may have taken an index just before the loop above ended.
+    emitReady();
 }
 
 } // namespace kelvaro::cli

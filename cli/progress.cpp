@@ -10,33 +10,52 @@ namespace {
 
 // Carriage return, then erase to the end of the line.
 constexpr const char *kRewind = "\r\033[K";
+// Often enough to read, rarely enough to cost nothing.
+constexpr std::chrono::milliseconds kInterval{200};
 
 } // namespace
 
-Progress::Progress(std::ostream &err, bool enabled, std::chrono::milliseconds after, std::size_t folders)
-    : m_err(err), m_enabled(enabled), m_after(after), m_folders(folders)
+Progress::Progress(std::ostream &err, bool enabled, std::chrono::milliseconds after)
+    : m_err(err), m_enabled(enabled), m_after(after)
 {
 }
 
-void Progress::restart(std::size_t folders)
+void Progress::start(std::size_t folders)
 {
+    stop();
     m_folders = folders;
     m_foldersDone = 0;
     filesRead = 0;
     // The time a person took to answer the question is not part of the rate.
     m_start = Clock::now();
-}
-
-void Progress::tick()
-{
     if (!m_enabled)
         return;
-    const Clock::time_point now = Clock::now();
-    const auto elapsed = now - m_start;
-    // A redraw a tenth of a second is enough to read, and keeps a fast run from writing at every folder.
-    if (elapsed < m_after || now - m_drawn < std::chrono::milliseconds(100))
+    m_running = true;
+    m_ticker = std::thread([this] {
+        std::unique_lock lock(m_mutex);
+        while (!m_wake.wait_for(lock, kInterval, [this] { return !m_running; }))
+            draw();
+    });
+}
+
+void Progress::stop()
+{
+    if (!m_ticker.joinable())
         return;
-    m_drawn = now;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    m_wake.notify_all();
+    m_ticker.join();
+    clear();
+}
+
+void Progress::draw()
+{
+    const auto elapsed = Clock::now() - m_start;
+    if (elapsed < m_after)
+        return;
     const double seconds = std::chrono::duration<double>(elapsed).count();
     const std::size_t files = filesRead.load();
     const auto rate = static_cast<unsigned long long>(seconds > 0 ? files / seconds : 0);
@@ -51,6 +70,17 @@ void Progress::clear()
         return;
     m_err << kRewind << std::flush;
     m_shown = false;
+}
+
+Progress::Pause::Pause(Progress &progress) : m_progress(progress)
+{
+    m_progress.m_mutex.lock();
+    m_progress.clear();
+}
+
+Progress::Pause::~Pause()
+{
+    m_progress.m_mutex.unlock();
 }
 
 } // namespace kelvaro::cli
