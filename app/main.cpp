@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
+#include <QToolTip>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -17,6 +18,8 @@ int main(int argc, char *argv[])
     // Ties the window to its menu entry, so the desktop shows the entry's name and icon for it.
     QGuiApplication::setDesktopFileName(kelvaro::ui::kAppId);
     QApplication::setWindowIcon(kelvaro::ui::appIcon());
+    // Tool tips show whole file and folder names: in the song font, like the lists they belong to.
+    QToolTip::setFont(kelvaro::ui::songFont(10.5));
 
     // Qt's own texts (context menus, standard buttons) in Chinese like the rest of the tool.
     QTranslator qtTexts;
