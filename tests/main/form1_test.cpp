@@ -801,7 +801,8 @@ void Form1Test::oneSongFontEverywhere()
     kelvaro::ui::frmWhy why;
     QCOMPARE(QFontInfo(why.findChild<QWidget *>("Text1")->font()).family(), song);
     kelvaro::ui::frmAbout about;
-    QCOMPARE(QFontInfo(about.findChild<QWidget *>("lblTitle")->font()).family(), song);
+    for (const char *name : {"lblTitle", "cmdOK", "cmdSysInfo"})
+        QCOMPARE(QFontInfo(about.findChild<QWidget *>(name)->font()).family(), song);
 }
 
 QTEST_MAIN(Form1Test)

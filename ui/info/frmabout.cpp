@@ -126,6 +126,9 @@ void frmAbout::createButtons()
     cmdSysInfo->setGeometry(twipsRect(4140, 3075, 1485, 345));
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::showSystemInfo);
 
+    // The platform theme gives push buttons a font of their own; these two keep the box's.
+    for (QPushButton *button : {cmdOK, cmdSysInfo})
+        button->setFont(font());
     cmdOK->setFocus();
 }
 
