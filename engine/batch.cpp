@@ -23,40 +23,47 @@ char lowerAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string_view nextRun(std::string_view s, std::size_t &pos)
+// <0, 0, >0 for the digit runs starting at a[i] and b[j], compared by value, the shorter run first on
+// equal values; moves i and j past them.
+int compareNumbers(std::string_view a, std::size_t &i, std::string_view b, std::size_t &j)
 {
-    const std::size_t start = pos;
-    const bool digits = isDigit(s[pos]);
-    while (pos < s.size() && isDigit(s[pos]) == digits)
-        ++pos;
-    return s.substr(start, pos - start);
-}
-
-// <0, 0, >0 for two digit runs compared by value, the shorter run first on equal values.
-int compareNumbers(std::string_view a, std::string_view b)
-{
-    const std::string_view va = a.substr(std::min(a.find_first_not_of('0'), a.size()));
-    const std::string_view vb = b.substr(std::min(b.find_first_not_of('0'), b.size()));
-    if (va.size() != vb.size())
-        return va.size() < vb.size() ? -1 : 1;
-    if (const int c = va.compare(vb))
+    const std::size_t startA = i;
+    const std::size_t startB = j;
+    while (i < a.size() && a[i] == '0')
+        ++i;
+    while (j < b.size() && b[j] == '0')
+        ++j;
+    const std::size_t valueA = i;
+    const std::size_t valueB = j;
+    while (i < a.size() && isDigit(a[i]))
+        ++i;
+    while (j < b.size() && isDigit(b[j]))
+        ++j;
+    if (i - valueA != j - valueB)
+        return i - valueA < j - valueB ? -1 : 1;
+    if (const int c = a.substr(valueA, i - valueA).compare(b.substr(valueB, j - valueB)))
         return c;
-    if (a.size() != b.size())
-        return a.size() < b.size() ? -1 : 1;
+    if (i - startA != j - startB)
+        return i - startA < j - startB ? -1 : 1;
     return 0;
 }
 
-// Byte order of UTF-8 is code-point order, so only ASCII letters need folding.
-int compareFolded(std::string_view a, std::string_view b)
+// <0, 0, >0 for the runs of other characters starting at a[i] and b[j], compared with ASCII letters
+// folded (byte order of UTF-8 is code-point order); moves i and j past them when they are equal.
+int compareWords(std::string_view a, std::size_t &i, std::string_view b, std::size_t &j)
 {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
+    for (;;) {
+        const bool endA = i == a.size() || isDigit(a[i]);
+        const bool endB = j == b.size() || isDigit(b[j]);
+        if (endA || endB)
+            return endA == endB ? 0 : (endA ? -1 : 1);
         const auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
-        const auto cb = static_cast<unsigned char>(lowerAscii(b[i]));
+        const auto cb = static_cast<unsigned char>(lowerAscii(b[j]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool inScope(const Session &session, std::size_t row)
@@ -77,11 +84,11 @@ struct Checked
     std::optional<FileState> state;
 };
 
-Checked check(Session &session, FileSystem &fs, const std::string &path)
+Checked check(Session &session, FileSystem &fs, const std::string &path, const std::string &name)
 {
     Checked checked;
-    if (const TitleCache::Node *node = session.titles.lookup(path)) {
-        checked.kept = &node->second;
+    if (const TitleCache::Entry *kept = session.titles.lookup(name)) {
+        checked.kept = kept;
         checked.state = fs.fileState(path);
     }
     return checked;
@@ -99,22 +106,23 @@ std::vector<Checked> checkRows(Session &session, FileSystem &fs)
     std::vector<Checked> checks(table.rowCount());
     if (session.titles.size() == 0)
         return checks;
-    std::vector<std::pair<std::size_t, const std::string *>> pending;
-    std::string path = add_full_path(session.workPath);
-    const std::size_t folderLength = path.size();
+    std::vector<std::size_t> pending;
     for (std::size_t row = 0; row < checks.size(); ++row) {
         if (!inScope(session, row))
             continue;
-        path.resize(folderLength);
-        path += table.List1[row];
-        if (const TitleCache::Node *node = session.titles.lookup(path)) {
-            checks[row].kept = &node->second;
-            pending.emplace_back(row, &node->first);
+        if (const TitleCache::Entry *kept = session.titles.lookup(table.List1[row])) {
+            checks[row].kept = kept;
+            pending.push_back(row);
         }
     }
+    const std::string folder = add_full_path(session.workPath);
     const auto work = [&](std::size_t from, std::size_t step) {
-        for (std::size_t i = from; i < pending.size(); i += step)
-            checks[pending[i].first].state = fs.fileState(*pending[i].second);
+        std::string path = folder;
+        for (std::size_t i = from; i < pending.size(); i += step) {
+            path.resize(folder.size());
+            path += table.List1[pending[i]];
+            checks[pending[i]].state = fs.fileState(path);
+        }
     };
     const std::size_t threads =
         pending.size() < kParallelChecks ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 8);
@@ -129,8 +137,8 @@ std::vector<Checked> checkRows(Session &session, FileSystem &fs)
 
 // The title of the file at `path` into `title`: the one read before while the file stands as it did
 // then, else read now. Either way the file has been looked up, so a file that is gone is told apart.
-TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &path, const Checked &checked,
-                        std::string &title)
+TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &path, const std::string &name,
+                        const Checked &checked, std::string &title)
 {
     if (checked.kept && checked.state && *checked.state == checked.kept->state) {
         title.assign(checked.kept->title);
@@ -148,7 +156,7 @@ TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &pat
         return TitleLookup::Unreadable;
     title = std::move(*read);
     if (state)
-        session.titles.remember(path, *state, title, readStart);
+        session.titles.remember(name, *state, title, readStart);
     return TitleLookup::Found;
 }
 
@@ -182,7 +190,7 @@ RowOutcome renameRow(Session &session, FileSystem &fs, const std::string &folder
     row.oldName = oldName;
     const std::string source = folder + oldName;
     std::string title;
-    const TitleLookup lookup = lookUpTitle(session, fs, source, check(session, fs, source), title);
+    const TitleLookup lookup = lookUpTitle(session, fs, source, oldName, check(session, fs, source, oldName), title);
     if (lookup != TitleLookup::Found) {
         row.status = lookup == TitleLookup::Gone ? RowStatus::Gone : RowStatus::NoTitle;
         return row;
@@ -204,7 +212,7 @@ RowOutcome renameRow(Session &session, FileSystem &fs, const std::string &folder
     case MoveStatus::Moved:
         row.status = RowStatus::Renamed;
         if (const std::optional<FileState> after = fs.fileState(target))
-            session.titles.moved(source, target, *after);
+            session.titles.moved(oldName, row.newName, *after);
         break;
     case MoveStatus::TargetExists:
         row.status = RowStatus::NameTaken;
@@ -244,18 +252,57 @@ bool isMp3Name(std::string_view name)
 
 bool naturalLess(std::string_view a, std::string_view b)
 {
-    std::size_t pa = 0;
-    std::size_t pb = 0;
-    while (pa < a.size() && pb < b.size()) {
-        const bool numbers = isDigit(a[pa]) && isDigit(b[pb]);
-        const std::string_view ra = nextRun(a, pa);
-        const std::string_view rb = nextRun(b, pb);
-        if (const int c = numbers ? compareNumbers(ra, rb) : compareFolded(ra, rb))
+    // Walked in place: sorting a large folder compares names a million times.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = isDigit(a[i]);
+        const bool digitB = isDigit(b[j]);
+        int c = 0;
+        if (digitA && digitB)
+            c = compareNumbers(a, i, b, j);
+        else if (!digitA && !digitB)
+            c = compareWords(a, i, b, j);
+        else // a digit against any other character: the two can never fold alike
+            c = static_cast<unsigned char>(lowerAscii(a[i])) < static_cast<unsigned char>(lowerAscii(b[j])) ? -1 : 1;
+        if (c != 0)
             return c < 0;
     }
-    if (pa < a.size() || pb < b.size())
-        return pb < b.size();
+    if (i < a.size() || j < b.size())
+        return j < b.size();
     return a < b;
+}
+
+// Other runs: their folded bytes and a 0 byte, which sorts a run before a longer one it begins. Digit
+// runs: the byte '0', which stands against other characters as any digit does, the length of the value
+// without leading zeros, its digits, and the run's whole length, each length in two bytes.
+std::string naturalKey(std::string_view name)
+{
+    std::string key;
+    key.reserve(name.size() + 8);
+    const auto appendLength = [&key](std::size_t length) {
+        key.push_back(static_cast<char>((length >> 8) & 0xFF));
+        key.push_back(static_cast<char>(length & 0xFF));
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        if (!isDigit(name[i])) {
+            for (; i < name.size() && !isDigit(name[i]); ++i)
+                key.push_back(lowerAscii(name[i]));
+            key.push_back('\0');
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < name.size() && name[i] == '0')
+            ++i;
+        const std::size_t value = i;
+        while (i < name.size() && isDigit(name[i]))
+            ++i;
+        key.push_back('0');
+        appendLength(i - value);
+        key.append(name.substr(value, i - value));
+        appendLength(i - start);
+    }
+    return key;
 }
 
 std::string summaryText(std::int64_t processed, std::int64_t renamed)
@@ -282,16 +329,18 @@ ScanStatus listFiles(Session &session, FileSystem &fs)
         table.List1.push_back(std::move(entry.name));
         table.List1_full.push_back(std::move(entry.path));
     }
-    std::sort(table.List1.begin(), table.List1.end(),
-              [](const std::string &a, const std::string &b) { return naturalLess(a, b); });
+    // Each name's key is made once; the sort then compares plain bytes.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(table.List1.size());
+    for (std::string &name : table.List1)
+        keyed.emplace_back(naturalKey(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        table.List1[i] = std::move(keyed[i].second);
     table.selected.assign(table.List1.size(), 0);
     // Titles of files that left the folder, or of another folder, are of no more use.
-    std::vector<std::string> paths;
-    paths.reserve(table.List1.size());
-    const std::string folder = add_full_path(session.workPath);
-    for (const std::string &name : table.List1)
-        paths.push_back(folder + name);
-    session.titles.keepOnly(paths);
+    session.titles.useFolder(add_full_path(session.workPath));
+    session.titles.keepOnly(table.List1);
     switch (listed) {
     case ListStatus::Complete:
         return ScanStatus::Complete;
@@ -310,6 +359,7 @@ void preview(Session &session, FileSystem &fs)
     session.serials = 0;
     const std::size_t rows = table.rowCount();
     table.List2.reserve(rows);
+    session.titles.useFolder(add_full_path(session.workPath));
     const std::vector<Checked> checks = checkRows(session, fs);
     session.titles.reserve(rows);
     std::string source = add_full_path(session.workPath);
@@ -324,7 +374,7 @@ void preview(Session &session, FileSystem &fs)
         source.resize(folderLength);
         source += table.List1[i];
         name.clear();
-        if (lookUpTitle(session, fs, source, checks[i], title) == TitleLookup::Found)
+        if (lookUpTitle(session, fs, source, table.List1[i], checks[i], title) == TitleLookup::Found)
             makeNewName(session, title, source, name);
         // A name the rename pass would refuse is no name: the preview shows what the pass will do.
         const bool usable = !name.empty() && staysInFolder(name);
@@ -338,6 +388,7 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs)
     RenameOutcome outcome;
     outcome.confirmed = dialogs.confirm(std::string(kConfirmText), std::string(kConfirmTitle));
     if (outcome.confirmed) {
+        session.titles.useFolder(add_full_path(session.workPath));
         session.serials = 0;
         const std::size_t rows = session.table.rowCount();
         for (std::size_t i = 0; i < rows; ++i) {

@@ -43,6 +43,10 @@ bool isMp3Name(std::string_view name);
 // then plain code-point order.
 bool naturalLess(std::string_view a, std::string_view b);
 
+// A key whose byte order is the natural order: naturalLess(a, b) exactly when naturalKey(a) <
+// naturalKey(b), or the keys are equal and a < b. Sorting by keys compares with memcmp.
+std::string naturalKey(std::string_view name);
+
 // 改名完成，共N个文件，成功转换了M文件
 std::string summaryText(std::int64_t processed, std::int64_t renamed);
 

@@ -19,13 +19,18 @@ namespace {
 constexpr std::int64_t kWindow = 201;
 constexpr std::size_t kTitleChars = 30;
 
-// The raw title: 30 characters from the byte after the marker, or nothing when the window holds no marker.
-std::optional<std::string> readRawTitle(FileSystem &fs)
+bool isErrChar(char c)
+{
+    return c == '?' || c == ':' || c == '*';
+}
+
+// The raw title: 30 characters from the byte after the marker, as a view into `window`; empty when the
+// window holds no marker; nullopt when the read fails.
+std::optional<std::string_view> readRawTitle(FileSystem &fs, std::array<char, kWindow> &window)
 {
     const std::optional<std::int64_t> size = fs.openSize();
     if (!size || *size < kWindow)
         return std::nullopt; // the first read would start at a position below 1
-    std::array<char, kWindow> window{};
     const std::optional<std::size_t> got = fs.readAt(*size - kWindow, window.data(), window.size());
     if (!got)
         return std::nullopt;
@@ -33,9 +38,9 @@ std::optional<std::string> readRawTitle(FileSystem &fs)
     const std::string_view bytes(window.data(), *got);
     const std::size_t marker = bytes.find("TAG");
     if (marker == std::string_view::npos)
-        return std::string();
+        return std::string_view();
     const std::string_view after = bytes.substr(marker + 3);
-    return std::string(after.substr(0, takeGbkChars(after, kTitleChars).bytes));
+    return after.substr(0, takeGbkChars(after, kTitleChars).bytes);
 }
 
 // Start offsets of the characters of a UTF-8 text; a byte that is not valid UTF-8 counts as one character.
@@ -64,6 +69,23 @@ std::size_t gbkCharBytes(std::string_view x, std::size_t pos)
     return isLeadByte(static_cast<unsigned char>(x[pos])) && pos + 1 < x.size() ? 2 : 1;
 }
 
+// How many bytes of a raw title CutSpace keeps.
+std::size_t cutSpaceEnd(std::string_view x)
+{
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < x.size(); pos += gbkCharBytes(x, pos))
+        ++chars;
+    // Each double-byte character stands for one character that the read took from beyond the field.
+    std::size_t length = chars;
+    for (std::size_t i = 0, pos = 0; i + 1 < length; ++i, pos += gbkCharBytes(x, pos))
+        if (isLeadByte(static_cast<unsigned char>(x[pos])))
+            --length;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < length && x[end] != '\0'; ++i)
+        end += gbkCharBytes(x, end);
+    return end;
+}
+
 std::string sequenceNumber(std::int64_t serials)
 {
     std::array<char, 32> buffer{};
@@ -89,10 +111,14 @@ std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numberi
 
 std::optional<std::string> readSongTitle(FileSystem &fs)
 {
-    std::optional<std::string> raw = readRawTitle(fs);
-    if (!raw || raw->empty())
-        return raw;
-    return CutErrChar(decodeGbk(CutSpace(*raw)));
+    std::array<char, kWindow> window{};
+    const std::optional<std::string_view> raw = readRawTitle(fs, window);
+    if (!raw)
+        return std::nullopt;
+    // CutSpace, the decoding and CutErrChar, with one string for all three: this runs for every file.
+    std::string title = decodeGbk(raw->substr(0, cutSpaceEnd(*raw)));
+    std::erase_if(title, isErrChar);
+    return title;
 }
 
 std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
@@ -116,24 +142,13 @@ std::string songNumber(const std::string &filepath, Numbering mode, std::int64_t
 
 std::string CutSpace(std::string_view x)
 {
-    std::size_t chars = 0;
-    for (std::size_t pos = 0; pos < x.size(); pos += gbkCharBytes(x, pos))
-        ++chars;
-    // Each double-byte character stands for one character that the read took from beyond the field.
-    std::size_t length = chars;
-    for (std::size_t i = 0, pos = 0; i + 1 < length; ++i, pos += gbkCharBytes(x, pos))
-        if (isLeadByte(static_cast<unsigned char>(x[pos])))
-            --length;
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < length && x[end] != '\0'; ++i)
-        end += gbkCharBytes(x, end);
-    return std::string(x.substr(0, end));
+    return std::string(x.substr(0, cutSpaceEnd(x)));
 }
 
 std::string CutErrChar(std::string_view x)
 {
     std::string result(x);
-    std::erase_if(result, [](char c) { return c == '?' || c == ':' || c == '*'; });
+    std::erase_if(result, isErrChar);
     return result;
 }
 

@@ -5,26 +5,34 @@
 
 namespace kelvaro::engine {
 
-const TitleCache::Node *TitleCache::lookup(const std::string &path) const
+void TitleCache::useFolder(const std::string &folder)
 {
-    const auto found = m_entries.find(path);
-    return found == m_entries.end() ? nullptr : &*found;
+    if (folder == m_folder)
+        return;
+    m_folder = folder;
+    m_entries.clear();
 }
 
-const std::string *TitleCache::find(const std::string &path, const FileState &current) const
+const TitleCache::Entry *TitleCache::lookup(const std::string &name) const
 {
-    const Node *node = lookup(path);
-    return node && node->second.state == current ? &node->second.title : nullptr;
+    const auto found = m_entries.find(name);
+    return found == m_entries.end() ? nullptr : &found->second;
 }
 
-void TitleCache::remember(const std::string &path, const FileState &state, std::string title, std::int64_t readStartNs)
+const std::string *TitleCache::find(const std::string &name, const FileState &current) const
+{
+    const Entry *entry = lookup(name);
+    return entry && entry->state == current ? &entry->title : nullptr;
+}
+
+void TitleCache::remember(const std::string &name, const FileState &state, std::string title, std::int64_t readStartNs)
 {
     const std::int64_t trustedBefore = readStartNs - kRacyMarginNs;
     if (state.modifiedNs >= trustedBefore || state.changedNs >= trustedBefore) {
-        m_entries.erase(path);
+        m_entries.erase(name);
         return;
     }
-    m_entries.insert_or_assign(path, Entry{state, std::move(title)});
+    m_entries.insert_or_assign(name, Entry{state, std::move(title)});
 }
 
 // The move changes only the change time; the contents were trusted before it, so they still are. Any
@@ -42,11 +50,11 @@ void TitleCache::moved(const std::string &from, const std::string &to, const Fil
         m_entries.insert_or_assign(to, Entry{after, std::move(entry.title)});
 }
 
-void TitleCache::keepOnly(const std::vector<std::string> &paths)
+void TitleCache::keepOnly(const std::vector<std::string> &names)
 {
     if (m_entries.empty())
         return;
-    const std::unordered_set<std::string_view> keep(paths.begin(), paths.end());
+    const std::unordered_set<std::string_view> keep(names.begin(), names.end());
     std::erase_if(m_entries, [&](const auto &entry) { return !keep.count(entry.first); });
 }
 

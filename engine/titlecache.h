@@ -11,9 +11,9 @@
 
 namespace kelvaro::engine {
 
-// The titles read from a folder's files, each kept with the file's identity and state as they were
-// when it was read. A title is handed out again only while the file still has that state, so a
-// preview after a click reads no file whose contents cannot have changed.
+// The titles read from one folder's files, by file name, each kept with the file's identity and state
+// as they were when it was read. A title is handed out again only while the file still has that state,
+// so a preview after a click reads no file whose contents cannot have changed.
 class TitleCache
 {
 public:
@@ -28,25 +28,27 @@ public:
         std::string title; // empty: the file has none
     };
 
-    using Node = std::pair<const std::string, Entry>; // the path and what is kept for it
+    // The folder whose files the names are in; another folder starts afresh.
+    void useFolder(const std::string &folder);
 
-    // What is kept for `path`, if anything; trust it only while the file still has `state`. The node
-    // stays where it is until its own path is remembered, moved or dropped.
-    const Node *lookup(const std::string &path) const;
-    // The title of `path` when the file still stands as `current`.
-    const std::string *find(const std::string &path, const FileState &current) const;
+    // What is kept for `name`, if anything; trust it only while the file still has `state`. The entry
+    // stays where it is until its own name is remembered, moved or dropped.
+    const Entry *lookup(const std::string &name) const;
+    // The title of `name` when the file still stands as `current`.
+    const std::string *find(const std::string &name, const FileState &current) const;
     // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
     // A state whose times are not clearly older than the read is not kept.
-    void remember(const std::string &path, const FileState &state, std::string title, std::int64_t readStartNs);
+    void remember(const std::string &name, const FileState &state, std::string title, std::int64_t readStartNs);
     // The file moved by the rename pass: its title goes with it, with its new change time.
     void moved(const std::string &from, const std::string &to, const FileState &after);
-    // Drops every title except those of `paths`.
-    void keepOnly(const std::vector<std::string> &paths);
+    // Drops every title except those of `names`.
+    void keepOnly(const std::vector<std::string> &names);
     std::size_t size() const { return m_entries.size(); }
     void reserve(std::size_t count) { m_entries.reserve(count); }
 
 private:
-    std::unordered_map<std::string, Entry> m_entries;
+    std::string m_folder;
+    std::unordered_map<std::string, Entry> m_entries; // file names are short: no allocation for most
 };
 
 } // namespace kelvaro::engine

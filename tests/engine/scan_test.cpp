@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace kelvaro::engine;
 using namespace kelvaro::testing;
@@ -101,5 +102,26 @@ TEST(NaturalOrder, IsAStrictOrder)
                 EXPECT_NE(naturalLess(a, b), naturalLess(b, a)) << a << " / " << b;
             }
         }
+    }
+}
+
+// The scan sorts by keys; any pair they order differently from the comparison would be listed wrongly.
+TEST(NaturalOrder, SortKeysAgreeWithTheComparison)
+{
+    const std::string alphabet = "0019aAbZ.- _~\xB8\xE8\x80";
+    std::mt19937 random(7);
+    const auto name = [&] {
+        std::string text(random() % 8, ' ');
+        for (char &c : text)
+            c = alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const std::string a = name();
+        const std::string b = name();
+        const std::string ka = naturalKey(a);
+        const std::string kb = naturalKey(b);
+        const bool byKey = ka < kb || (ka == kb && a < b);
+        ASSERT_EQ(byKey, naturalLess(a, b)) << "'" << a << "' / '" << b << "'";
     }
 }
