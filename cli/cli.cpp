@@ -464,6 +464,8 @@ Report Runner::work(std::size_t index, Stage stage, std::unique_ptr<engine::Sess
     const std::unique_ptr<engine::FileSystem> fs = fileSystem(folder.path);
     if (!session) {
         session = std::make_unique<engine::Session>();
+        // A preview that no pass follows reads every file once: keeping the titles would only cost.
+        session->rememberTitles = stage != Stage::Preview;
         if (!list(folder, *session, *fs, report)) {
             m_progress.folderDone();
             return report;

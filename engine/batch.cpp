@@ -155,7 +155,7 @@ TitleLookup lookUpTitle(Session &session, FileSystem &fs, const std::string &pat
     if (!read || !slot.close())
         return TitleLookup::Unreadable;
     title = std::move(*read);
-    if (state)
+    if (state && session.rememberTitles)
         session.titles.remember(name, *state, title, readStart);
     return TitleLookup::Found;
 }
@@ -361,7 +361,8 @@ void preview(Session &session, FileSystem &fs)
     table.List2.reserve(rows);
     session.titles.useFolder(add_full_path(session.workPath));
     const std::vector<Checked> checks = checkRows(session, fs);
-    session.titles.reserve(rows);
+    if (session.rememberTitles)
+        session.titles.reserve(rows);
     std::string source = add_full_path(session.workPath);
     const std::size_t folderLength = source.size();
     std::string title;

@@ -38,8 +38,9 @@ struct Session
     Numbering numbering = Numbering::None;
     Scope scope = Scope::All;
     FileTable table;
-    std::int64_t serials = 0; // rows in scope of the last pass; no 16-bit limit
-    TitleCache titles;        // what the passes read, so unchanged files are not read again
+    std::int64_t serials = 0;   // rows in scope of the last pass; no 16-bit limit
+    TitleCache titles;          // what the passes read, so unchanged files are not read again
+    bool rememberTitles = true; // off for a one-shot preview that no later pass will follow
 };
 
 } // namespace kelvaro::engine

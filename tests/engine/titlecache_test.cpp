@@ -149,3 +149,14 @@ TEST_F(TitleCacheTest, AFileChangedRightAfterItsMoveIsReadAgain)
     EXPECT_EQ(renamePass(session, fs, yes).renamed, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"Changed.mp3"});
 }
+
+TEST_F(TitleCacheTest, AOneShotPreviewKeepsNothing)
+{
+    dir.write("1.mp3", tagged("One"));
+    Session session;
+    session.workPath = dir.path();
+    session.rememberTitles = false;
+    scan(session, fs);
+    EXPECT_EQ(session.table.List2, std::vector<std::string>{"One.mp3"});
+    EXPECT_EQ(session.titles.size(), 0u);
+}
