@@ -89,7 +89,8 @@ std::size_t cutSpaceEnd(std::string_view x)
 std::string sequenceNumber(std::int64_t serials)
 {
     std::array<char, 32> buffer{};
-    std::snprintf(buffer.data(), buffer.size(), "%02lld", static_cast<long long>(serials) + 1);
+    // Counted without a sign: the number after the largest count is still a number, not an overflow.
+    std::snprintf(buffer.data(), buffer.size(), "%02llu", static_cast<unsigned long long>(serials) + 1);
     return buffer.data();
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -112,7 +113,11 @@ TEST(SongName, NumberingModes)
     {
         std::int64_t serials;
         const char *want;
-    } serials[] = {{8, "09Title"}, {99, "100Title"}, {32767, "32768Title"}, {70000, "70001Title"}};
+    } serials[] = {{8, "09Title"},
+                   {99, "100Title"},
+                   {32767, "32768Title"},
+                   {70000, "70001Title"},
+                   {INT64_MAX, "9223372036854775808Title"}};
     for (const Serial &s : serials) {
         SCOPED_TRACE(s.serials);
         EXPECT_EQ(songOf(tagged, Numbering::Sequence, s.serials), s.want);
