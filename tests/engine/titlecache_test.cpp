@@ -160,3 +160,20 @@ TEST_F(TitleCacheTest, AOneShotPreviewKeepsNothing)
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"One.mp3"});
     EXPECT_EQ(session.titles.size(), 0u);
 }
+
+// Enough files for the check to run on several threads: it must find the one file that changed, and
+// only that one.
+TEST_F(TitleCacheTest, AManyFilePreviewFindsTheOneChangedFile)
+{
+    constexpr int kFiles = 2100;
+    for (int i = 0; i < kFiles; ++i)
+        dir.write(std::to_string(i) + ".mp3", tagged("T" + std::to_string(i)));
+    Session session = scanned();
+    ASSERT_EQ(fs.reads, kFiles);
+    dir.write("1234.mp3", tagged("Changed"));
+    preview(session, fs);
+    EXPECT_EQ(fs.reads, kFiles + 1);
+    EXPECT_EQ(readsOf("1234.mp3"), 2);
+    EXPECT_EQ(session.table.List2[1234], "Changed.mp3");
+    EXPECT_EQ(session.table.List2[1233], "T1233.mp3");
+}
