@@ -73,6 +73,18 @@ template <typename Take> void eachShown(std::string_view raw, Take &&take)
     for (std::size_t i = 0; i < valid.size();) {
         // Valid UTF-8, so the lead byte tells the length.
         const auto lead = static_cast<unsigned char>(valid[i]);
+        // The common cases, printable ASCII and the CJK ideographs of song titles (U+4000 to U+9FFF),
+        // break no line and have a known width.
+        if (lead >= 0x20 && lead < 0x7F) {
+            ++runWidth;
+            ++i;
+            continue;
+        }
+        if (lead >= 0xE4 && lead <= 0xE9 && i + 3 <= valid.size()) {
+            runWidth += 2;
+            i += 3;
+            continue;
+        }
         const std::size_t len = std::min<std::size_t>(lead < 0x80   ? 1
                                                       : lead < 0xE0 ? 2
                                                       : lead < 0xF0 ? 3

@@ -194,6 +194,10 @@ std::string toValidUtf8(std::string_view text)
 bool isValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) { // most of a file name
+            ++i;
+            continue;
+        }
         const std::size_t len = utf8CharLength(text, i);
         if (len == 0)
             return false;

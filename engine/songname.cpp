@@ -72,18 +72,27 @@ std::size_t gbkCharBytes(std::string_view x, std::size_t pos)
 // How many bytes of a raw title CutSpace keeps.
 std::size_t cutSpaceEnd(std::string_view x)
 {
+    // Where each character starts, found once; a raw title has at most 60 bytes, so nothing is allocated.
+    std::array<std::size_t, 64> local{};
+    std::vector<std::size_t> spill;
+    std::size_t *starts = local.data();
+    if (x.size() >= local.size()) {
+        spill.resize(x.size() + 1);
+        starts = spill.data();
+    }
     std::size_t chars = 0;
     for (std::size_t pos = 0; pos < x.size(); pos += gbkCharBytes(x, pos))
-        ++chars;
+        starts[chars++] = pos;
+    starts[chars] = x.size();
     // Each double-byte character stands for one character that the read took from beyond the field.
     std::size_t length = chars;
-    for (std::size_t i = 0, pos = 0; i + 1 < length; ++i, pos += gbkCharBytes(x, pos))
-        if (isLeadByte(static_cast<unsigned char>(x[pos])))
+    for (std::size_t i = 0; i + 1 < length; ++i)
+        if (isLeadByte(static_cast<unsigned char>(x[starts[i]])))
             --length;
-    std::size_t end = 0;
-    for (std::size_t i = 0; i < length && x[end] != '\0'; ++i)
-        end += gbkCharBytes(x, end);
-    return end;
+    for (std::size_t i = 0; i < length; ++i)
+        if (x[starts[i]] == '\0')
+            return starts[i];
+    return starts[length];
 }
 
 std::string sequenceNumber(std::int64_t serials)
