@@ -392,10 +392,10 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs)
         session.titles.useFolder(add_full_path(session.workPath));
         session.serials = 0;
         const std::size_t rows = session.table.rowCount();
+        const std::string folder = add_full_path(session.workPath);
         for (std::size_t i = 0; i < rows; ++i) {
             if (!inScope(session, i))
                 continue;
-            const std::string folder = add_full_path(session.workPath);
             RowOutcome row = renameRow(session, fs, folder, session.table.List1[i]);
             if (row.status == RowStatus::Renamed)
                 ++outcome.renamed;
