@@ -2,19 +2,22 @@
 // The scan with its preview, against the least any tool must do on the same files: list the folder,
 // then open each file, stat it, read its last 201 bytes and close it.
 #include "bench/fixture.h"
-#include "engine/batch.h"
-#include "engine/filesystem.h"
+#include "engine/posixfs.h"
+#include "engine/preview.h"
+#include "engine/scan.h"
 #include "engine/session.h"
 #include "engine/titlecache.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <malloc.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <time.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +28,9 @@ using kelvaro::bench::mp3Folder;
 using kelvaro::bench::warm;
 using kelvaro::bench::warmSession;
 namespace engine = kelvaro::engine;
+
+// The preview's threads, as the window sizes them.
+const unsigned kThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 
 constexpr off_t kWindow = 201;
 
@@ -73,7 +79,7 @@ void ScanPreview(benchmark::State &state)
     engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
     for (auto _ : state) {
-        engine::scan(session, fs);
+        engine::scan(session, fs, kThreads);
         benchmark::DoNotOptimize(session.table.List2.data());
     }
     if (session.table.List2.size() != static_cast<std::size_t>(state.range(0)))
@@ -86,9 +92,9 @@ void PreviewOnly(benchmark::State &state)
 {
     engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::scan(session, fs);
+    engine::scan(session, fs, kThreads);
     for (auto _ : state) {
-        engine::preview(session, fs);
+        engine::preview(session, fs, kThreads);
         benchmark::DoNotOptimize(session.table.List2.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -136,7 +142,7 @@ void Paired(benchmark::State &state)
             } else {
                 engine::Session session;
                 session.workPath = warmed.workPath;
-                engine::scan(session, fs);
+                engine::scan(session, fs, kThreads);
                 benchmark::DoNotOptimize(session.table.List2.data());
                 engineTime += Stamp::now() - start;
             }
@@ -155,18 +161,18 @@ void RepeatedPreview(benchmark::State &state)
 {
     engine::Session session = warmSession(static_cast<std::size_t>(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::scan(session, fs);
+    engine::scan(session, fs, kThreads);
     Stamp firstTime;
     Stamp repeatedTime;
     for (auto _ : state) {
         engine::TitleCache remembered = session.titles;
         Stamp start = Stamp::now();
         session.titles = {};
-        engine::preview(session, fs);
+        engine::preview(session, fs, kThreads);
         firstTime += Stamp::now() - start;
         session.titles = std::move(remembered);
         start = Stamp::now();
-        engine::preview(session, fs);
+        engine::preview(session, fs, kThreads);
         repeatedTime += Stamp::now() - start;
         benchmark::DoNotOptimize(session.table.List2.data());
     }
@@ -194,7 +200,7 @@ void TableMemory(benchmark::State &state)
         const std::size_t before = allocatedBytes();
         engine::Session session;
         session.workPath = folder;
-        engine::scan(session, fs);
+        engine::scan(session, fs, kThreads);
         grown = double(allocatedBytes() - std::min(before, allocatedBytes()));
         benchmark::DoNotOptimize(session.table.List2.data());
     }

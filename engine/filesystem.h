@@ -2,27 +2,18 @@
 #ifndef KELVARO_ENGINE_FILESYSTEM_H
 #define KELVARO_ENGINE_FILESYSTEM_H
 
+#include "engine/result.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <dirent.h>
-#include <functional>
-#include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelvaro::engine {
 
-struct FolderEntry
-{
-    std::string name; // file name with extension
-    std::string path; // full path
-};
-
-enum class ListStatus {
-    Complete,
-    Unreadable, // the folder could not be opened; nothing was listed
-    Incomplete, // the listing failed part-way; what was listed before stays
-};
+class FileSystem;
 
 // Who a file is and how it stood: a title read from it holds as long as all of this is unchanged.
 struct FileState
@@ -35,6 +26,41 @@ struct FileState
 
     bool sameFile(const FileState &other) const { return device == other.device && inode == other.inode; }
     friend bool operator==(const FileState &, const FileState &) = default;
+};
+
+// What one folder holds, names in the listing's order, exact bytes.
+struct Listing
+{
+    std::vector<std::string> files;       // regular files and links to them
+    std::vector<std::string> folders;     // folders, without "." and ".."
+    std::vector<std::string> folderLinks; // links to folders
+};
+
+// A folder opened once for a whole pass: its files are reached by name through it, so a folder moved, or
+// swapped for a link, while the pass runs can never send a read or a move anywhere else. The file system
+// that opened it closes it when the handle goes.
+class Folder
+{
+public:
+    Folder() = default;
+    Folder(FileSystem &owner, int id, std::string path) : m_owner(&owner), m_id(id), m_path(std::move(path)) {}
+    ~Folder();
+    Folder(Folder &&other) noexcept;
+    Folder &operator=(Folder &&other) noexcept;
+    Folder(const Folder &) = delete;
+    Folder &operator=(const Folder &) = delete;
+
+    // The file system's own handle (a descriptor for the real one).
+    int id() const { return m_id; }
+    // The path it was opened by, for messages and for the title cache.
+    const std::string &path() const { return m_path; }
+
+private:
+    void release();
+
+    FileSystem *m_owner = nullptr;
+    int m_id = -1;
+    std::string m_path;
 };
 
 enum class MoveStatus {
@@ -50,43 +76,88 @@ struct MoveResult
     int error = 0; // errno of the failing call, for Refused and LeftUnderTwoNames
 };
 
-// Everything the engine asks of the file system goes through here, so tests can inject failures
-// that permissions cannot produce when running as root.
+// Everything the engine, the folder chooser and kelvaro-cli ask of the file system goes through here, so
+// tests can inject failures that permissions cannot produce when running as root. Every failure comes back
+// as a value carrying the errno.
 class FileSystem
 {
 public:
     virtual ~FileSystem() = default;
 
-    // Appends each regular file (or link to one) directly in `folder`, in the listing's order; never
-    // folders. What was appended before a failure stays.
-    virtual ListStatus listFolder(const std::string &folder, std::vector<FolderEntry> &out) = 0;
+    // Opens the folder at `path`, links followed. Fails with ENOENT, ENOTDIR, EACCES, ...
+    virtual SysResult<Folder> openFolder(const std::string &path) = 0;
+    // Opens folder `name` directly inside `parent` without following a link (ENOTDIR or ELOOP for one).
+    virtual SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) = 0;
+    // Who the open folder is: device and inode tell a folder reached by two paths.
+    virtual SysResult<FileState> folderState(const Folder &folder) = 0;
+    // Appends the entries of `folder`; on a failure part-way what came before stays, and the errno says why.
+    virtual SysStatus list(const Folder &folder, Listing &out) = 0;
 
-    // Size in bytes of the regular file at `path` (links followed); nullopt when there is no such file.
-    virtual std::optional<std::int64_t> fileSize(const std::string &path) = 0;
-    // The state of the regular file at `path` (links followed); nullopt when there is no such file.
-    // Safe to call from several threads at once, also while the read slot is in use.
-    virtual std::optional<FileState> fileState(const std::string &path) = 0;
+    // The state of the regular file `name` in `folder`, links followed: ENOENT when there is none, EISDIR
+    // or EINVAL when it is no regular file. Safe from several threads at once, also while the slot is used.
+    virtual SysResult<FileState> fileState(const Folder &folder, const std::string &name) = 0;
 
-    // The read slot holds one open file at a time. Returns false when the open is refused: no regular
-    // file there, access denied, or the slot already taken; `openError` then tells which (ENOENT: no
-    // file). Never creates a file.
-    virtual bool open(const std::string &path) = 0;
-    virtual int openError() const = 0;
-    // Size of the open file as it was opened; nullopt on failure or when nothing is open.
-    virtual std::optional<std::int64_t> openSize() = 0;
-    // State of the open file as it was opened; nullopt when nothing is open.
-    virtual std::optional<FileState> openState() = 0;
-    // Reads up to n bytes from 0-based `offset` of the open file; fewer only at its end. Returns the
-    // count read, or nullopt on failure (negative offset, nothing open, read error).
-    virtual std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) = 0;
-    // Frees the slot. Returns false when nothing was open or closing failed; the slot is free anyway.
-    virtual bool close() = 0;
+    // Opens the regular file `name` of `folder` into the read slot, which holds one file at a time, and
+    // gives its state as opened: never creates a file and never waits on a FIFO; EBUSY while the slot is
+    // taken. Use it through ReadSlot, which frees the slot on every way out.
+    virtual SysResult<FileState> open(const Folder &folder, const std::string &name) = 0;
+    // Reads up to n bytes from 0-based `offset` of the open file; fewer only at its end. EBADF when nothing
+    // is open, EINVAL for a negative offset.
+    virtual SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) = 0;
+    // Frees the slot; it is free afterwards even when closing reports an error. EBADF when nothing was open.
+    virtual SysStatus close() = 0;
 
-    // Moves `from` to `to` atomically and never replaces an existing `to`.
-    virtual MoveResult move(const std::string &from, const std::string &to) = 0;
+    // Moves `from` to `to` within `folder` atomically and never replaces an existing `to`.
+    virtual MoveResult move(const Folder &folder, const std::string &from, const std::string &to) = 0;
 
     // Now, on the clock the file system stamps its times with (nanoseconds since the epoch).
     virtual std::int64_t nowNs() = 0;
+
+protected:
+    friend class Folder;
+    // Called once for each folder handle this file system gave out.
+    virtual void closeFolder(int id) = 0;
+};
+
+// A file system that hands every call to another one: the base of wrappers that count or inject.
+class ForwardingFileSystem : public FileSystem
+{
+public:
+    explicit ForwardingFileSystem(std::unique_ptr<FileSystem> inner) : m_inner(std::move(inner)) {}
+
+    SysResult<Folder> openFolder(const std::string &path) override { return m_inner->openFolder(path); }
+    SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) override
+    {
+        return m_inner->openSubfolder(parent, name);
+    }
+    SysResult<FileState> folderState(const Folder &folder) override { return m_inner->folderState(folder); }
+    SysStatus list(const Folder &folder, Listing &out) override { return m_inner->list(folder, out); }
+    SysResult<FileState> fileState(const Folder &folder, const std::string &name) override
+    {
+        return m_inner->fileState(folder, name);
+    }
+    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    {
+        return m_inner->open(folder, name);
+    }
+    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    {
+        return m_inner->readAt(offset, buffer, n);
+    }
+    SysStatus close() override { return m_inner->close(); }
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override
+    {
+        return m_inner->move(folder, from, to);
+    }
+    std::int64_t nowNs() override { return m_inner->nowNs(); }
+
+protected:
+    FileSystem &inner() { return *m_inner; }
+    // Folders are closed by the file system that opened them, never through the wrapper.
+    void closeFolder(int) override {}
+
+private:
+    std::unique_ptr<FileSystem> m_inner;
 };
 
 // Frees the read slot on every way out of a reader.
@@ -102,8 +173,13 @@ public:
     ReadSlot(const ReadSlot &) = delete;
     ReadSlot &operator=(const ReadSlot &) = delete;
 
-    bool open(const std::string &path) { return m_open = m_fs.open(path); }
-    bool close()
+    SysResult<FileState> open(const Folder &folder, const std::string &name)
+    {
+        SysResult<FileState> opened = m_fs.open(folder, name);
+        m_open = bool(opened);
+        return opened;
+    }
+    SysStatus close()
     {
         m_open = false;
         return m_fs.close();
@@ -112,49 +188,6 @@ public:
 private:
     FileSystem &m_fs;
     bool m_open = false;
-};
-
-// The system calls PosixFileSystem makes where a file can be lost or a listing cut short, so tests can
-// make them fail or race on any file system.
-struct PosixCalls
-{
-    std::function<int(const char *from, const char *to, unsigned flags)> renameNoReplace;
-    std::function<int(const char *from, const char *to)> link;
-    std::function<int(const char *path)> unlink;
-    std::function<dirent *(DIR *dir)> readdir;
-
-    static PosixCalls system();
-};
-
-// The real file system through POSIX calls.
-class PosixFileSystem final : public FileSystem
-{
-public:
-    PosixFileSystem() : PosixFileSystem(PosixCalls::system()) {}
-    explicit PosixFileSystem(PosixCalls calls);
-    ~PosixFileSystem() override;
-    PosixFileSystem(const PosixFileSystem &) = delete;
-    PosixFileSystem &operator=(const PosixFileSystem &) = delete;
-
-    ListStatus listFolder(const std::string &folder, std::vector<FolderEntry> &out) override;
-    std::optional<std::int64_t> fileSize(const std::string &path) override;
-    std::optional<FileState> fileState(const std::string &path) override;
-    bool open(const std::string &path) override;
-    int openError() const override { return m_openError; }
-    std::optional<std::int64_t> openSize() override;
-    std::optional<FileState> openState() override;
-    std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override;
-    bool close() override;
-    MoveResult move(const std::string &from, const std::string &to) override;
-    std::int64_t nowNs() override;
-
-private:
-    MoveResult moveByLink(const std::string &from, const std::string &to);
-
-    PosixCalls m_calls;
-    int m_fd = -1;
-    int m_openError = 0;
-    FileState m_state; // taken when the file was opened: one stat a file is enough
 };
 
 } // namespace kelvaro::engine

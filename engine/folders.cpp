@@ -1,61 +1,47 @@
 // SPDX-License-Identifier: MIT
 #include "engine/folders.h"
 
-#include "engine/batch.h"
+#include "engine/filesystem.h"
+#include "engine/naturalorder.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace kelvaro::engine {
 
 namespace {
 
-bool isFolderEntry(int dirFd, const dirent *entry, FolderLinks links)
+void addVisible(std::vector<std::string> &names, std::vector<std::string> &from)
 {
-    if (entry->d_type == DT_DIR)
-        return true;
-    if (entry->d_type == DT_LNK && links == FolderLinks::Skip)
-        return false;
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return false;
-    struct stat st
-    {
-    };
-    const int flags = links == FolderLinks::Follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    return fstatat(dirFd, entry->d_name, &st, flags) == 0 && S_ISDIR(st.st_mode);
+    for (std::string &name : from)
+        if (name.front() != '.')
+            names.push_back(std::move(name));
 }
 
 } // namespace
 
-SubfolderListing listSubfolders(const std::string &folder, FolderLinks links)
+SubfolderListing listSubfolders(FileSystem &fs, const Folder &folder, FolderLinks links)
 {
-    SubfolderListing listing;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return listing;
-    DIR *dir = fdopendir(fd);
-    if (!dir) {
-        ::close(fd);
-        return listing;
+    SubfolderListing subfolders;
+    Listing listing;
+    const SysStatus listed = fs.list(folder, listing);
+    subfolders.complete = bool(listed);
+    subfolders.error = listed.error();
+    addVisible(subfolders.names, listing.folders);
+    if (links == FolderLinks::Follow)
+        addVisible(subfolders.names, listing.folderLinks);
+    sortNatural(subfolders.names);
+    return subfolders;
+}
+
+SubfolderListing listSubfolders(FileSystem &fs, const std::string &folder, FolderLinks links)
+{
+    const SysResult<Folder> opened = fs.openFolder(folder);
+    if (!opened) {
+        SubfolderListing none;
+        none.error = opened.error();
+        return none;
     }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = readdir(dir);
-        if (!entry) {
-            listing.complete = errno == 0;
-            break;
-        }
-        if (entry->d_name[0] != '.' && isFolderEntry(fd, entry, links))
-            listing.names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
-    std::sort(listing.names.begin(), listing.names.end(),
-              [](const std::string &a, const std::string &b) { return naturalLess(a, b); });
-    return listing;
+    return listSubfolders(fs, *opened, links);
 }
 
 } // namespace kelvaro::engine

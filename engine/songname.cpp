@@ -3,9 +3,11 @@
 
 #include "engine/filesystem.h"
 #include "engine/gbk.h"
+#include "engine/paths.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -25,15 +27,14 @@ bool isErrChar(char c)
 }
 
 // The raw title: 30 characters from the byte after the marker, as a view into `window`; empty when the
-// window holds no marker; nullopt when the read fails.
-std::optional<std::string_view> readRawTitle(FileSystem &fs, std::array<char, kWindow> &window)
+// window holds no marker; the errno when the read fails.
+SysResult<std::string_view> readRawTitle(FileSystem &fs, std::int64_t size, std::array<char, kWindow> &window)
 {
-    const std::optional<std::int64_t> size = fs.openSize();
-    if (!size || *size < kWindow)
-        return std::nullopt; // the first read would start at a position below 1
-    const std::optional<std::size_t> got = fs.readAt(*size - kWindow, window.data(), window.size());
+    if (size < kWindow)
+        return SysStatus::failure(EINVAL); // the first read would start at a position below 1
+    const SysResult<std::size_t> got = fs.readAt(size - kWindow, window.data(), window.size());
     if (!got)
-        return std::nullopt;
+        return got.status();
     // "T", "A" and "G" are single-byte, so a plain byte search finds the marker the character reads find.
     const std::string_view bytes(window.data(), *got);
     const std::size_t marker = bytes.find("TAG");
@@ -107,24 +108,31 @@ std::string sequenceNumber(std::int64_t serials)
 
 std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numbering mode, std::int64_t serials)
 {
-    std::optional<std::string> title;
+    const std::size_t slash = filepath.rfind('/');
+    const std::string folderPath =
+        slash == std::string::npos ? "." : filepath.substr(0, std::max<std::size_t>(slash, 1));
+    const SysResult<Folder> folder = fs.openFolder(folderPath);
+    if (!folder)
+        return {};
+    SysResult<std::string> title = std::string();
     {
         ReadSlot slot(fs);
-        if (!slot.open(filepath))
+        const SysResult<FileState> opened = slot.open(*folder, filepath.substr(slash + 1));
+        if (!opened)
             return {};
-        title = readSongTitle(fs);
+        title = readSongTitle(fs, opened->size);
         if (!title || !slot.close())
             return {};
     }
     return numberedSongName(*title, filepath, mode, serials);
 }
 
-std::optional<std::string> readSongTitle(FileSystem &fs)
+SysResult<std::string> readSongTitle(FileSystem &fs, std::int64_t size)
 {
     std::array<char, kWindow> window{};
-    const std::optional<std::string_view> raw = readRawTitle(fs, window);
+    const SysResult<std::string_view> raw = readRawTitle(fs, size, window);
     if (!raw)
-        return std::nullopt;
+        return raw.status();
     // CutSpace, the decoding and CutErrChar, with one string for all three: this runs for every file.
     std::string title = decodeGbk(raw->substr(0, cutSpaceEnd(*raw)));
     std::erase_if(title, isErrChar);
@@ -164,10 +172,15 @@ std::string CutErrChar(std::string_view x)
 
 std::string cut_right_space(std::string_view in_string)
 {
-    std::size_t end = in_string.size();
-    while (end > 0 && static_cast<unsigned char>(in_string[end - 1]) <= 32)
+    return std::string(in_string.substr(0, rightSpaceEnd(in_string)));
+}
+
+std::size_t rightSpaceEnd(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= 32)
         --end;
-    return std::string(in_string.substr(0, end));
+    return end;
 }
 
 } // namespace kelvaro::engine

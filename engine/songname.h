@@ -2,14 +2,17 @@
 #ifndef KELVARO_ENGINE_SONGNAME_H
 #define KELVARO_ENGINE_SONGNAME_H
 
+#include "engine/result.h"
+
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace kelvaro::engine {
 
 class FileSystem;
+class Folder;
 
 enum class Numbering : int {
     None = 0,        // 不在歌名后加数字
@@ -23,8 +26,9 @@ enum class Numbering : int {
 std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numbering mode, std::int64_t serials);
 
 // The two halves of get_a_song_name, for callers that keep titles between passes.
-// The cleaned title of the file open in the read slot: empty when it has no tag; nullopt when a read fails.
-std::optional<std::string> readSongTitle(FileSystem &fs);
+// The cleaned title of the file of `size` bytes open in the read slot: empty when it has no tag; the
+// errno when a read fails.
+SysResult<std::string> readSongTitle(FileSystem &fs, std::int64_t size);
 // `title` with the mode's number in front.
 std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
                              std::int64_t serials);
@@ -40,6 +44,8 @@ std::string CutErrChar(std::string_view x);
 
 // Drops trailing characters of code 0..32 (NUL, controls, space). Never fails.
 std::string cut_right_space(std::string_view in_string);
+// How many bytes of `text` cut_right_space keeps, for callers that trim in place.
+std::size_t rightSpaceEnd(std::string_view text);
 
 } // namespace kelvaro::engine
 

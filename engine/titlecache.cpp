@@ -13,16 +13,10 @@ void TitleCache::useFolder(const std::string &folder)
     m_entries.clear();
 }
 
-const TitleCache::Entry *TitleCache::lookup(const std::string &name) const
-{
-    const auto found = m_entries.find(name);
-    return found == m_entries.end() ? nullptr : &found->second;
-}
-
 const std::string *TitleCache::find(const std::string &name, const FileState &current) const
 {
-    const Entry *entry = lookup(name);
-    return entry && entry->state == current ? &entry->title : nullptr;
+    const auto found = m_entries.find(name);
+    return found != m_entries.end() && found->second.state == current ? &found->second.title : nullptr;
 }
 
 void TitleCache::remember(const std::string &name, const FileState &state, std::string title, std::int64_t readStartNs)

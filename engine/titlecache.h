@@ -31,10 +31,10 @@ public:
     // The folder whose files the names are in; another folder starts afresh.
     void useFolder(const std::string &folder);
 
-    // What is kept for `name`, if anything; trust it only while the file still has `state`. The entry
-    // stays where it is until its own name is remembered, moved or dropped.
-    const Entry *lookup(const std::string &name) const;
-    // The title of `name` when the file still stands as `current`.
+    // Whether a title is kept for `name`: only then is the file's state worth taking before it is read.
+    bool has(const std::string &name) const { return m_entries.count(name) != 0; }
+    // The title of `name` when the file still stands as `current`: the one rule by which a kept title is
+    // handed out. The pointer holds until `name` is remembered, moved or dropped.
     const std::string *find(const std::string &name, const FileState &current) const;
     // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
     // A state whose times are not clearly older than the read is not kept.

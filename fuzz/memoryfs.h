@@ -22,14 +22,13 @@ class MemoryFileSystem final : public engine::FileSystem
 public:
     enum class Fault {
         None,
-        OpenSize, // the open file's size cannot be taken
-        Read,     // every read fails
-        Close,    // closing reports a failure (the slot is free anyway)
+        Read,  // every read fails
+        Close, // closing reports a failure (the slot is free anyway)
     };
 
     // `bytes` must outlive the file system; it is not copied, so a read past its end is an overflow.
-    MemoryFileSystem(std::string path, std::string_view bytes, Fault fault = Fault::None)
-        : m_path(std::move(path)), m_bytes(bytes), m_fault(fault)
+    MemoryFileSystem(const std::string &path, std::string_view bytes, Fault fault = Fault::None)
+        : m_folder(folderOf(path)), m_name(path.substr(path.rfind('/') + 1)), m_bytes(bytes), m_fault(fault)
     {
     }
 
@@ -37,90 +36,87 @@ public:
     int opens() const { return m_opens; }
     int closes() const { return m_closes; }
 
-    engine::ListStatus listFolder(const std::string &folder, std::vector<engine::FolderEntry> &out) override
+    engine::SysResult<engine::Folder> openFolder(const std::string &path) override
     {
-        const std::size_t slash = m_path.rfind('/');
-        if (slash == std::string::npos || m_path.substr(0, slash) != folder)
-            return engine::ListStatus::Unreadable;
-        out.push_back({m_path.substr(slash + 1), m_path});
-        return engine::ListStatus::Complete;
+        if (path != m_folder)
+            return engine::SysStatus::failure(ENOENT);
+        return engine::Folder(*this, 1, path);
     }
-
-    std::optional<std::int64_t> fileSize(const std::string &path) override
+    engine::SysResult<engine::Folder> openSubfolder(const engine::Folder &, const std::string &) override
     {
-        if (path != m_path)
-            return std::nullopt;
-        return state().size;
+        return engine::SysStatus::failure(ENOENT);
     }
-
-    std::optional<engine::FileState> fileState(const std::string &path) override
+    engine::SysResult<engine::FileState> folderState(const engine::Folder &) override
     {
-        if (path != m_path)
-            return std::nullopt;
+        return engine::FileState{1, 2};
+    }
+    engine::SysStatus list(const engine::Folder &, engine::Listing &out) override
+    {
+        out.files.push_back(m_name);
+        return {};
+    }
+    engine::SysResult<engine::FileState> fileState(const engine::Folder &, const std::string &name) override
+    {
+        if (name != m_name)
+            return engine::SysStatus::failure(ENOENT);
         return state();
     }
-
-    bool open(const std::string &path) override
+    engine::SysResult<engine::FileState> open(const engine::Folder &, const std::string &name) override
     {
-        m_openError = m_open ? EBUSY : path != m_path ? ENOENT : 0;
-        if (m_openError != 0)
-            return false;
+        if (m_open)
+            return engine::SysStatus::failure(EBUSY);
+        if (name != m_name)
+            return engine::SysStatus::failure(ENOENT);
         m_open = true;
         ++m_opens;
-        return true;
-    }
-
-    int openError() const override { return m_openError; }
-
-    std::optional<std::int64_t> openSize() override
-    {
-        if (!m_open || m_fault == Fault::OpenSize)
-            return std::nullopt;
-        return state().size;
-    }
-
-    std::optional<engine::FileState> openState() override
-    {
-        if (!m_open)
-            return std::nullopt;
         return state();
     }
-
-    std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    engine::SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
     {
-        if (!m_open || offset < 0 || m_fault == Fault::Read)
-            return std::nullopt;
+        if (!m_open)
+            return engine::SysStatus::failure(EBADF);
+        if (offset < 0)
+            return engine::SysStatus::failure(EINVAL);
+        if (m_fault == Fault::Read)
+            return engine::SysStatus::failure(EIO);
         const auto start = static_cast<std::size_t>(std::min<std::int64_t>(offset, std::ssize(m_bytes)));
         const std::size_t count = std::min(n, m_bytes.size() - start);
         if (count > 0)
             std::memcpy(buffer, m_bytes.data() + start, count);
         return count;
     }
-
-    bool close() override
+    engine::SysStatus close() override
     {
         if (!m_open)
-            return false;
+            return engine::SysStatus::failure(EBADF);
         m_open = false;
         ++m_closes;
-        return m_fault != Fault::Close;
+        return m_fault == Fault::Close ? engine::SysStatus::failure(EIO) : engine::SysStatus();
     }
-
-    engine::MoveResult move(const std::string &from, const std::string &to) override
+    engine::MoveResult move(const engine::Folder &, const std::string &from, const std::string &to) override
     {
-        if (from != m_path)
+        if (from != m_name)
             return {engine::MoveStatus::Refused, ENOENT};
-        if (to == m_path)
+        if (to == m_name)
             return {engine::MoveStatus::TargetExists, 0};
-        m_path = to;
+        m_name = to;
         return {engine::MoveStatus::Moved, 0};
     }
 
     // A clock that stands still: nothing in memory changes behind the reader's back.
     std::int64_t nowNs() override { return kNowNs; }
 
+protected:
+    void closeFolder(int) override {}
+
 private:
     static constexpr std::int64_t kNowNs = 1'000'000'000'000'000'000;
+
+    static std::string folderOf(const std::string &path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+    }
 
     engine::FileState state() const
     {
@@ -131,11 +127,11 @@ private:
         return state;
     }
 
-    std::string m_path;
+    std::string m_folder;
+    std::string m_name;
     std::string_view m_bytes;
     Fault m_fault = Fault::None;
     bool m_open = false;
-    int m_openError = 0;
     int m_opens = 0;
     int m_closes = 0;
 };

@@ -8,6 +8,7 @@
 #include "fuzz/check.h"
 #include "fuzz/memoryfs.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -97,14 +98,28 @@ std::string sequenceNumber(std::int64_t serials)
     return (n >= 0 && n < 10 ? "0" : "") + std::to_string(n);
 }
 
+// The folder and the name get_a_song_name splits a path into.
+std::string folderOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+}
+std::string nameOf(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
 // Reads the file once and checks that the reader left the slot free for the next call.
 std::string readSong(MemoryFileSystem &fs, const std::string &path, Numbering mode, std::int64_t serials)
 {
     const std::string song = get_a_song_name(fs, path, mode, serials);
     KELVARO_CHECK(!fs.slotTaken());
     KELVARO_CHECK(fs.opens() == fs.closes());
-    KELVARO_CHECK(fs.open(path));
-    fs.close();
+    {
+        const SysResult<Folder> folder = fs.openFolder(folderOf(path));
+        KELVARO_CHECK(folder && fs.open(*folder, nameOf(path)));
+        fs.close();
+    }
     return song;
 }
 
@@ -133,8 +148,11 @@ void checkReader(std::string_view file)
     // The two halves that callers keeping titles between passes use give what the whole reader gives.
     {
         MemoryFileSystem halves(path, file);
-        KELVARO_CHECK(halves.open(path));
-        const std::optional<std::string> title = readSongTitle(halves);
+        const SysResult<Folder> folder = halves.openFolder(folderOf(path));
+        KELVARO_CHECK(folder);
+        const SysResult<FileState> opened = halves.open(*folder, nameOf(path));
+        KELVARO_CHECK(opened);
+        const SysResult<std::string> title = readSongTitle(halves, opened->size);
         halves.close();
         KELVARO_CHECK(title && numberedSongName(*title, path, Numbering::Sequence, serials) == sequence);
     }
@@ -144,8 +162,7 @@ void checkReader(std::string_view file)
     KELVARO_CHECK(none.size() <= kTitleChars * 4);
 
     // A failure between open and close gives the empty text, not even the number, and still frees the slot.
-    for (MemoryFileSystem::Fault fault :
-         {MemoryFileSystem::Fault::OpenSize, MemoryFileSystem::Fault::Read, MemoryFileSystem::Fault::Close}) {
+    for (MemoryFileSystem::Fault fault : {MemoryFileSystem::Fault::Read, MemoryFileSystem::Fault::Close}) {
         MemoryFileSystem faulty(path, file, fault);
         KELVARO_CHECK(readSong(faulty, path, Numbering::Sequence, serials).empty());
     }

@@ -2,23 +2,29 @@
 #ifndef KELVARO_TESTS_FAULTYFS_H
 #define KELVARO_TESTS_FAULTYFS_H
 
-#include "engine/batch.h"
 #include "engine/filesystem.h"
+#include "engine/paths.h"
+#include "engine/posixfs.h"
+#include "engine/renamepass.h"
 
 #include <cerrno>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace kelvaro::testing {
 
-// The real file system, with failures injected per path: what running as root cannot produce.
-class FaultyFileSystem : public engine::FileSystem
+// The real file system, with failures injected per path (the folder's path joined to the file's name):
+// what running as root cannot produce.
+class FaultyFileSystem : public engine::ForwardingFileSystem
 {
 public:
-    FaultyFileSystem() = default;
-    explicit FaultyFileSystem(engine::PosixCalls calls) : m_real(std::move(calls)) {}
+    explicit FaultyFileSystem(engine::PosixCalls calls = engine::PosixCalls::system())
+        : ForwardingFileSystem(std::make_unique<engine::PosixFileSystem>(std::move(calls)))
+    {
+    }
 
     std::set<std::string> refuseOpen;
     std::set<std::string> failRead;
@@ -27,7 +33,8 @@ public:
     bool failClose = false;
     // Added to the clock: a positive offset makes files just written look old enough to be trusted.
     std::int64_t clockOffsetNs = 0;
-    // Run just before and just after each move, e.g. to let another program take the target's name.
+    // Run just before and just after each move, with full paths, e.g. to let another program take the
+    // target's name.
     std::function<void(const std::string &from, const std::string &to)> beforeMove;
     std::function<void(const std::string &from, const std::string &to)> afterMove;
     int opens = 0;
@@ -35,66 +42,59 @@ public:
     int reads = 0;
     std::vector<std::string> readPaths; // the files whose contents were read, in order
 
-    engine::ListStatus listFolder(const std::string &folder, std::vector<engine::FolderEntry> &out) override
+    engine::SysResult<engine::FileState> fileState(const engine::Folder &folder, const std::string &name) override
     {
-        return m_real.listFolder(folder, out);
+        if (failLookup.count(engine::joinPath(folder.path(), name)))
+            return engine::SysStatus::failure(ENOENT);
+        return inner().fileState(folder, name);
     }
-    std::optional<std::int64_t> fileSize(const std::string &path) override
+    engine::SysResult<engine::FileState> open(const engine::Folder &folder, const std::string &name) override
     {
-        return failLookup.count(path) ? std::nullopt : m_real.fileSize(path);
-    }
-    std::optional<engine::FileState> fileState(const std::string &path) override
-    {
-        return failLookup.count(path) ? std::nullopt : m_real.fileState(path);
-    }
-    bool open(const std::string &path) override
-    {
-        if (refuseOpen.count(path) || failLookup.count(path)) {
-            m_openError = failLookup.count(path) ? ENOENT : EACCES;
-            return false;
+        const std::string path = engine::joinPath(folder.path(), name);
+        if (failLookup.count(path))
+            return engine::SysStatus::failure(ENOENT);
+        if (refuseOpen.count(path))
+            return engine::SysStatus::failure(EACCES);
+        engine::SysResult<engine::FileState> opened = inner().open(folder, name);
+        if (opened) {
+            ++opens;
+            m_openPath = path;
         }
-        if (!m_real.open(path)) {
-            m_openError = m_real.openError();
-            return false;
-        }
-        ++opens;
-        m_openPath = path;
-        return true;
+        return opened;
     }
-    int openError() const override { return m_openError; }
-    std::optional<std::int64_t> openSize() override { return m_real.openSize(); }
-    std::optional<engine::FileState> openState() override { return m_real.openState(); }
-    std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    engine::SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
     {
         ++reads;
         readPaths.push_back(m_openPath);
-        return failRead.count(m_openPath) ? std::nullopt : m_real.readAt(offset, buffer, n);
+        if (failRead.count(m_openPath))
+            return engine::SysStatus::failure(EIO);
+        return inner().readAt(offset, buffer, n);
     }
-    bool close() override
+    engine::SysStatus close() override
     {
-        const bool closed = m_real.close();
+        const engine::SysStatus closed = inner().close();
         if (closed)
             ++closes;
         m_openPath.clear();
-        return closed && !failClose;
+        return failClose && closed ? engine::SysStatus::failure(EIO) : closed;
     }
-    engine::MoveResult move(const std::string &from, const std::string &to) override
+    engine::MoveResult move(const engine::Folder &folder, const std::string &from, const std::string &to) override
     {
+        const std::string fromPath = engine::joinPath(folder.path(), from);
+        const std::string toPath = engine::joinPath(folder.path(), to);
         if (beforeMove)
-            beforeMove(from, to);
-        if (refuseMove.count(from))
+            beforeMove(fromPath, toPath);
+        if (refuseMove.count(fromPath))
             return {engine::MoveStatus::Refused, EACCES};
-        const engine::MoveResult moved = m_real.move(from, to);
+        const engine::MoveResult moved = inner().move(folder, from, to);
         if (afterMove)
-            afterMove(from, to);
+            afterMove(fromPath, toPath);
         return moved;
     }
-    std::int64_t nowNs() override { return m_real.nowNs() + clockOffsetNs; }
+    std::int64_t nowNs() override { return inner().nowNs() + clockOffsetNs; }
 
 private:
-    engine::PosixFileSystem m_real;
     std::string m_openPath;
-    int m_openError = 0;
 };
 
 // Answers the rename pass's boxes and remembers what they said.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/folders.h"
+#include "engine/posixfs.h"
 #include "tests/support/tempdir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -16,12 +18,15 @@ TEST(Subfolders, ExactBytesNaturalOrderNoHiddenOnes)
     dir.write("file.mp3", "x");
     std::filesystem::create_directory_symlink(dir.file("disc2"), dir.file("link"));
 
-    const SubfolderListing real = listSubfolders(dir.path(), FolderLinks::Skip);
+    PosixFileSystem fs;
+    const SubfolderListing real = listSubfolders(fs, dir.path(), FolderLinks::Skip);
     EXPECT_TRUE(real.complete);
     EXPECT_EQ(real.names, (std::vector<std::string>{"Disc1", "disc2", "disc10", "\xB8\xE8\xC7\xFA"}));
 
-    const SubfolderListing followed = listSubfolders(dir.path(), FolderLinks::Follow);
+    const SubfolderListing followed = listSubfolders(fs, dir.path(), FolderLinks::Follow);
     EXPECT_EQ(followed.names, (std::vector<std::string>{"Disc1", "disc2", "disc10", "link", "\xB8\xE8\xC7\xFA"}));
 
-    EXPECT_FALSE(listSubfolders(dir.file("missing"), FolderLinks::Skip).complete);
+    const SubfolderListing missing = listSubfolders(fs, dir.file("missing"), FolderLinks::Skip);
+    EXPECT_FALSE(missing.complete);
+    EXPECT_EQ(missing.error, ENOENT);
 }

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The places where a user's file could be lost, wrongly moved or wrongly reported.
-#include "engine/batch.h"
-#include "engine/filesystem.h"
+#include "engine/posixfs.h"
+#include "engine/preview.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
+#include "engine/session.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
@@ -26,146 +29,21 @@ std::string tagged(const std::string &utf8Title)
     return mp3WithTag(titleField(gbk(utf8Title)));
 }
 
-// The file system as NFS and some FUSE mounts behave: renameat2 knows no RENAME_NOREPLACE.
-PosixCalls withoutNoReplace()
-{
-    PosixCalls calls = PosixCalls::system();
-    calls.renameNoReplace = [](const char *, const char *, unsigned) {
-        errno = EINVAL;
-        return -1;
-    };
-    return calls;
-}
-
 Session scannedSession(const std::string &folder, FileSystem &fs)
 {
     Session session;
     session.workPath = folder;
-    scan(session, fs);
+    scan(session, fs, 1);
     return session;
 }
 
 RenameOutcome renameAll(Session &session, FileSystem &fs)
 {
     ScriptedDialogs yes(true);
-    return renamePass(session, fs, yes);
+    return renamePass(session, fs, yes, 1);
 }
 
 } // namespace
-
-TEST(FallbackMove, MovesWithoutEverReplacingATarget)
-{
-    TempDir dir;
-    const std::string song = tagged("Song");
-    const std::string source = dir.write("1.mp3", song);
-    dir.write("Taken.mp3", "someone else's");
-    PosixFileSystem fs(withoutNoReplace());
-
-    const MoveResult taken = fs.move(source, dir.file("Taken.mp3"));
-    EXPECT_EQ(taken.status, MoveStatus::TargetExists);
-    EXPECT_EQ(readFile(dir.file("Taken.mp3")), "someone else's");
-    EXPECT_EQ(readFile(source), song) << "a refused move keeps the source";
-
-    EXPECT_EQ(fs.move(source, source).status, MoveStatus::TargetExists) << "a file is its own target";
-    EXPECT_EQ(readFile(source), song);
-
-    EXPECT_EQ(fs.move(source, dir.file("New.mp3")).status, MoveStatus::Moved);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"New.mp3", "Taken.mp3"}));
-    EXPECT_EQ(readFile(dir.file("New.mp3")), song);
-}
-
-// Another program moves its own file onto the source name between the link and the unlink.
-TEST(FallbackMove, LeavesAFileThatAnotherProgramPutUnderTheSourceName)
-{
-    TempDir dir;
-    const std::string source = dir.write("1.mp3", tagged("Song"));
-    const std::string theirs = dir.write("theirs.tmp", "another program's file");
-    PosixCalls calls = withoutNoReplace();
-    calls.link = [&](const char *from, const char *to) {
-        const int linked = ::link(from, to);
-        std::filesystem::rename(theirs, source);
-        return linked;
-    };
-    PosixFileSystem fs(std::move(calls));
-
-    EXPECT_EQ(fs.move(source, dir.file("Song.mp3")).status, MoveStatus::Moved);
-    EXPECT_EQ(readFile(source), "another program's file");
-    EXPECT_EQ(readFile(dir.file("Song.mp3")), tagged("Song"));
-}
-
-TEST(FallbackMove, UndoesTheLinkWhenTheSourceCannotBeUnlinked)
-{
-    TempDir dir;
-    const std::string source = dir.write("1.mp3", tagged("Song"));
-    const std::string target = dir.file("Song.mp3");
-    PosixCalls calls = withoutNoReplace();
-    calls.unlink = [&](const char *path) {
-        if (path == source) {
-            errno = EPERM;
-            return -1;
-        }
-        return ::unlink(path);
-    };
-    PosixFileSystem fs(std::move(calls));
-
-    const MoveResult refused = fs.move(source, target);
-    EXPECT_EQ(refused.status, MoveStatus::Refused);
-    EXPECT_EQ(refused.error, EPERM);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"1.mp3"}) << "one name, as before";
-}
-
-TEST(FallbackMove, ReportsAFileLeftUnderTwoNames)
-{
-    TempDir dir;
-    dir.write("1.mp3", tagged("Song"));
-    dir.write("2.mp3", tagged("Other"));
-    PosixCalls calls = withoutNoReplace();
-    calls.unlink = [](const char *) {
-        errno = EROFS;
-        return -1;
-    };
-    PosixFileSystem fs(std::move(calls));
-    Session session = scannedSession(dir.path(), fs);
-
-    const RenameOutcome outcome = renameAll(session, fs);
-    EXPECT_EQ(outcome.renamed, 0) << "a file under two names was not renamed";
-    ASSERT_EQ(outcome.rows.size(), 2u);
-    EXPECT_EQ(outcome.rows[0].status, RowStatus::LeftUnderTwoNames);
-    EXPECT_EQ(outcome.rows[0].newName, "Song.mp3");
-    EXPECT_EQ(outcome.rows[0].error, EROFS);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"1.mp3", "2.mp3", "Other.mp3", "Song.mp3"}));
-}
-
-TEST(Listing, FailingPartWayIsIncompleteNotUnreadable)
-{
-    TempDir dir;
-    for (const char *name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"})
-        dir.write(name, tagged(name));
-    for (int allowed : {0, 2}) {
-        SCOPED_TRACE(allowed);
-        PosixCalls calls = PosixCalls::system();
-        int entries = 0;
-        calls.readdir = [&](DIR *stream) -> dirent * {
-            if (entries++ == allowed) {
-                errno = EIO;
-                return nullptr;
-            }
-            return ::readdir(stream);
-        };
-        PosixFileSystem fs(std::move(calls));
-        Session session;
-        session.workPath = dir.path();
-        EXPECT_EQ(scan(session, fs), ScanStatus::Incomplete);
-        EXPECT_LE(session.table.rowCount(), std::size_t(allowed)) << "only what was listed before the failure";
-        EXPECT_EQ(session.table.List2.size(), session.table.rowCount()) << "the preview still runs";
-    }
-    PosixFileSystem fs;
-    Session session;
-    session.workPath = dir.path();
-    EXPECT_EQ(scan(session, fs), ScanStatus::Complete);
-    session.workPath = dir.file("missing");
-    EXPECT_EQ(scan(session, fs), ScanStatus::FolderUnreadable);
-}
 
 TEST(Guards, ATagNamingASubfolderNeverMovesTheFileIntoIt)
 {
@@ -210,7 +88,7 @@ TEST(Guards, AFifoPutInAFilesPlaceAfterTheScanNeverBlocks)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
-    preview(session, fs);
+    preview(session, fs, 1);
     const RenameOutcome outcome = renameAll(session, fs);
     done = true;
     watchdog.join();

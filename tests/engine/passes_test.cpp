@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "engine/batch.h"
-#include "engine/filesystem.h"
+#include "engine/preview.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
+#include "engine/session.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
@@ -25,7 +27,7 @@ protected:
     {
         Session session;
         session.workPath = dir.path();
-        scan(session, fs);
+        scan(session, fs, 1);
         return session;
     }
     std::vector<std::string> names() const { return dir.names(); }
@@ -36,19 +38,10 @@ protected:
 
 } // namespace
 
-TEST(Helpers, AddFullPathAndFileExist)
+TEST(Summary, CountsWithoutSeparators)
 {
-    EXPECT_EQ(add_full_path("/music"), "/music/");
-    EXPECT_EQ(add_full_path("/music/"), "/music/");
-    EXPECT_EQ(add_full_path("/"), "/");
-    EXPECT_EQ(add_full_path(""), "/");
-
-    TempDir dir;
-    PosixFileSystem fs;
-    EXPECT_TRUE(file_exist(fs, dir.write("a.mp3", "x")));
-    EXPECT_FALSE(file_exist(fs, dir.path())) << "folders are not files";
-    EXPECT_FALSE(file_exist(fs, dir.file("b.mp3")));
     EXPECT_EQ(summaryText(12, 10), "改名完成，共12个文件，成功转换了10文件");
+    EXPECT_EQ(summaryText(12345, 0), "改名完成，共12345个文件，成功转换了0文件");
 }
 
 TEST_F(Passes, PreviewRowsFollowScopeAndNumbering)
@@ -64,19 +57,19 @@ TEST_F(Passes, PreviewRowsFollowScopeAndNumbering)
     EXPECT_EQ(session.serials, 5);
 
     session.numbering = Numbering::Sequence;
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(session.table.List2,
               (std::vector<std::string>{"01Alpha.mp3", "02歌曲.mp3", "03.mp3", "04Delta.mp3", "05Echo.mp3"}));
 
     session.scope = Scope::Selected;
     session.table.selected[1] = 1;
     session.table.selected[4] = 1;
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{" ", "01歌曲.mp3", " ", " ", "02Echo.mp3"}));
     EXPECT_EQ(session.serials, 2);
 
     session.table.selected.assign(5, 0);
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>(5, " "));
     EXPECT_EQ(session.serials, 0);
 }
@@ -88,7 +81,7 @@ TEST_F(Passes, CancelMovesNothingAndStillRescans)
     session.scope = Scope::Selected;
     session.table.selected[0] = 1;
     ScriptedDialogs dialogs(false);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
     EXPECT_FALSE(outcome.confirmed);
     EXPECT_EQ(dialogs.asked, std::vector<std::string>{"确认|确实要进行文件改名？这是不可逆转的操作！"});
     EXPECT_TRUE(dialogs.told.empty());
@@ -115,7 +108,7 @@ TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
     EXPECT_EQ(session.table.List2[8], "转换失败") << "the preview shows what the rename will do";
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
     EXPECT_EQ(outcome.processed, 10);
     // Twin, 03 (Same exists), 05 → Five, 06 → .mp3; 04 stays because 05.mp3 still existed when its turn came.
     EXPECT_EQ(outcome.renamed, 3);
@@ -138,7 +131,7 @@ TEST_F(Passes, FailingRowsDoNotTouchTheOthers)
     std::filesystem::remove(dir.file("4.mp3")); // vanished between the scan and the rename
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
     EXPECT_EQ(outcome.processed, 5);
     EXPECT_EQ(outcome.renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "T5.mp3"}));
@@ -155,7 +148,7 @@ TEST_F(Passes, TargetTakenJustBeforeTheMoveIsNotOverwritten)
             dir.write("Song.mp3", "other program");
     };
     ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 0);
+    EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 0);
     EXPECT_EQ(readFile(dir.file("Song.mp3")), "other program");
     EXPECT_EQ(readFile(dir.file("1.mp3")), song);
 }
@@ -169,11 +162,11 @@ TEST_F(Passes, SequenceNumbersAgreeBetweenPreviewAndRename)
     session.scope = Scope::Selected;
     session.table.selected[1] = 1;
     session.table.selected[4] = 1;
-    preview(session, fs);
+    preview(session, fs, 1);
     const std::vector<std::string> previewed = session.table.List2;
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
     EXPECT_EQ(outcome.processed, 2);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(previewed[1], "01B.mp3");
@@ -187,7 +180,7 @@ TEST_F(Passes, OldNameNumberFollowsTheRenamedFile)
     Session session = scanned();
     session.numbering = Numbering::FromOldName;
     ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 1);
+    EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 1);
     EXPECT_EQ(names(), std::vector<std::string>{"07Song.mp3"});
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"ngSong.mp3"});
 }
@@ -198,10 +191,10 @@ TEST_F(Passes, OneCharacterOldNameKeepsTheFileInItsFolder)
     dir.write("3.mp3", tagged("x/../../y"));
     Session session = scanned();
     session.numbering = Numbering::FromOldName;
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"/2Song.mp3", "转换失败"}));
     ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs).renamed, 1);
+    EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"2Song.mp3", "3.mp3"}));
 }
 
@@ -209,7 +202,7 @@ TEST_F(Passes, EmptyTableStillAsksAndReports)
 {
     Session session = scanned();
     ScriptedDialogs dialogs(true);
-    renamePass(session, fs, dialogs);
+    renamePass(session, fs, dialogs, 1);
     EXPECT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共0个文件，成功转换了0文件"});
 }

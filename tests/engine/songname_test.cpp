@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "engine/filesystem.h"
+#include "engine/posixfs.h"
 #include "engine/songname.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/support/mp3file.h"

@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "engine/batch.h"
+#include "engine/posixfs.h"
+#include "engine/preview.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
+#include "engine/session.h"
 #include "engine/titlecache.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/support/mp3file.h"
@@ -33,7 +37,7 @@ protected:
     {
         Session session;
         session.workPath = dir.path();
-        scan(session, fs);
+        scan(session, fs, 1);
         return session;
     }
     int readsOf(const std::string &name) const
@@ -62,7 +66,7 @@ TEST_F(TitleCacheTest, RepeatedPreviewsReadNothingUnchanged)
     EXPECT_EQ(firstReads, 2);
 
     session.numbering = Numbering::Sequence;
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(fs.reads, firstReads) << "numbering changes the name, not the title";
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"01One.mp3", "02.mp3"}));
 }
@@ -79,14 +83,14 @@ TEST_F(TitleCacheTest, AChangedFileIsReadAgain)
     // Rewritten with the same size, its modification time put back: only the change time tells.
     dir.write("1.mp3", tagged("Uno"));
     setModified(dir.file("1.mp3"), before.st_mtim);
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"Uno.mp3"});
     EXPECT_EQ(readsOf("1.mp3"), 2);
 
     // Another file moved into its place.
     dir.write("other", tagged("Dos"));
     std::filesystem::rename(dir.file("other"), dir.file("1.mp3"));
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"Dos.mp3"});
     EXPECT_EQ(readsOf("1.mp3"), 3);
 }
@@ -96,7 +100,7 @@ TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
     fs.clockOffsetNs = 0; // the files were just written: a change within the same tick would not show
     dir.write("1.mp3", tagged("One"));
     Session session = scanned();
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(readsOf("1.mp3"), 2);
 
     TitleCache cache;
@@ -115,7 +119,7 @@ TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)
     dir.write("4.mp3", tagged("T1")); // its name is taken by the time its turn comes
     Session session = scanned();
     ScriptedDialogs yes(true);
-    const RenameOutcome outcome = renamePass(session, fs, yes);
+    const RenameOutcome outcome = renamePass(session, fs, yes, 1);
     EXPECT_EQ(outcome.renamed, 3);
     EXPECT_EQ(fs.reads, 4) << "the scan's preview read each file once; the pass and its closing scan none";
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"T1.mp3", "T1.mp3", "T2.mp3", "T3.mp3"}));
@@ -129,10 +133,10 @@ TEST_F(TitleCacheTest, OnlyTheListedFilesAreKept)
     Session session = scanned();
     EXPECT_EQ(session.titles.size(), 2u);
     std::filesystem::remove(dir.file("2.mp3"));
-    scan(session, fs);
+    scan(session, fs, 1);
     EXPECT_EQ(session.titles.size(), 1u);
     session.workPath = dir.file("missing");
-    scan(session, fs);
+    scan(session, fs, 1);
     EXPECT_EQ(session.titles.size(), 0u);
 }
 
@@ -146,7 +150,7 @@ TEST_F(TitleCacheTest, AFileChangedRightAfterItsMoveIsReadAgain)
         setModified(to, old);
     };
     ScriptedDialogs yes(true);
-    EXPECT_EQ(renamePass(session, fs, yes).renamed, 1);
+    EXPECT_EQ(renamePass(session, fs, yes, 1).renamed, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"Changed.mp3"});
 }
 
@@ -156,7 +160,7 @@ TEST_F(TitleCacheTest, AOneShotPreviewKeepsNothing)
     Session session;
     session.workPath = dir.path();
     session.rememberTitles = false;
-    scan(session, fs);
+    scan(session, fs, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"One.mp3"});
     EXPECT_EQ(session.titles.size(), 0u);
 }
@@ -171,7 +175,7 @@ TEST_F(TitleCacheTest, AManyFilePreviewFindsTheOneChangedFile)
     Session session = scanned();
     ASSERT_EQ(fs.reads, kFiles);
     dir.write("1234.mp3", tagged("Changed"));
-    preview(session, fs);
+    preview(session, fs, 1);
     EXPECT_EQ(fs.reads, kFiles + 1);
     EXPECT_EQ(readsOf("1234.mp3"), 2);
     EXPECT_EQ(session.table.List2[1234], "Changed.mp3");

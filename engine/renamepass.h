@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef KELVARO_ENGINE_BATCH_H
-#define KELVARO_ENGINE_BATCH_H
-
-#include "engine/session.h"
+#ifndef KELVARO_ENGINE_RENAMEPASS_H
+#define KELVARO_ENGINE_RENAMEPASS_H
 
 #include <cstdint>
 #include <string>
@@ -12,9 +10,8 @@
 namespace kelvaro::engine {
 
 class FileSystem;
+struct Session;
 
-inline constexpr std::string_view kPreviewFailed = "转换失败";
-inline constexpr std::string_view kPreviewOutOfScope = " ";
 inline constexpr std::string_view kConfirmText = "确实要进行文件改名？这是不可逆转的操作！";
 inline constexpr std::string_view kConfirmTitle = "确认";
 inline constexpr std::string_view kDoneTitle = "完成";
@@ -30,40 +27,8 @@ public:
     virtual void inform(const std::string &text, const std::string &title) = 0;
 };
 
-// `x` followed by "/", or `x` unchanged when it already ends in "/". The empty text gives "/".
-std::string add_full_path(std::string_view x);
-
-// True when a regular file exists at `filename`; any failure gives false.
-bool file_exist(FileSystem &fs, const std::string &filename);
-
-// A name ending in "mp3" in any letter case, at least three characters long.
-bool isMp3Name(std::string_view name);
-
-// Natural order: digit runs by value (shorter run first on equal value), other runs case-insensitively,
-// then plain code-point order.
-bool naturalLess(std::string_view a, std::string_view b);
-
-// A key whose byte order is the natural order: naturalLess(a, b) exactly when naturalKey(a) <
-// naturalKey(b), or the keys are equal and a < b. Sorting by keys compares with memcmp.
-std::string naturalKey(std::string_view name);
-
 // 改名完成，共N个文件，成功转换了M文件
 std::string summaryText(std::int64_t processed, std::int64_t renamed);
-
-enum class ScanStatus {
-    Complete,
-    FolderUnreadable, // the folder could not be opened; the table is empty
-    Incomplete,       // the listing failed part-way; the rows listed before stay
-};
-
-// Rebuilds the file table from the work folder (no row selected) and then runs the preview.
-ScanStatus scan(Session &session, FileSystem &fs);
-
-// The scan without its preview, for callers that show no preview: List2 is left empty.
-ScanStatus listFiles(Session &session, FileSystem &fs);
-
-// Rewrites List2 and serials from the file table, the modes and the selection.
-void preview(Session &session, FileSystem &fs);
 
 // What became of one row in scope of the rename pass.
 enum class RowStatus {
@@ -93,8 +58,8 @@ struct RenameOutcome
 };
 
 // Asks for confirmation, moves every file in scope to its previewed name, reports, and always ends
-// with a scan, also after Cancel.
-RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs);
+// with a scan (its preview on up to `threads` threads), also after Cancel.
+RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, unsigned threads);
 
 } // namespace kelvaro::engine
 

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "engine/naturalorder.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace kelvaro::engine {
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// <0, 0, >0 for the digit runs starting at a[i] and b[j], compared by value, the shorter run first on
+// equal values; moves i and j past them.
+int compareNumbers(std::string_view a, std::size_t &i, std::string_view b, std::size_t &j)
+{
+    const std::size_t startA = i;
+    const std::size_t startB = j;
+    while (i < a.size() && a[i] == '0')
+        ++i;
+    while (j < b.size() && b[j] == '0')
+        ++j;
+    const std::size_t valueA = i;
+    const std::size_t valueB = j;
+    while (i < a.size() && isDigit(a[i]))
+        ++i;
+    while (j < b.size() && isDigit(b[j]))
+        ++j;
+    if (i - valueA != j - valueB)
+        return i - valueA < j - valueB ? -1 : 1;
+    if (const int c = a.substr(valueA, i - valueA).compare(b.substr(valueB, j - valueB)))
+        return c;
+    if (i - startA != j - startB)
+        return i - startA < j - startB ? -1 : 1;
+    return 0;
+}
+
+// <0, 0, >0 for the runs of other characters starting at a[i] and b[j], compared with ASCII letters
+// folded (byte order of UTF-8 is code-point order); moves i and j past them when they are equal.
+int compareWords(std::string_view a, std::size_t &i, std::string_view b, std::size_t &j)
+{
+    for (;;) {
+        const bool endA = i == a.size() || isDigit(a[i]);
+        const bool endB = j == b.size() || isDigit(b[j]);
+        if (endA || endB)
+            return endA == endB ? 0 : (endA ? -1 : 1);
+        const auto ca = static_cast<unsigned char>(lowerAscii(a[i]));
+        const auto cb = static_cast<unsigned char>(lowerAscii(b[j]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+}
+
+} // namespace
+
+bool naturalLess(std::string_view a, std::string_view b)
+{
+    // Walked in place: sorting a large folder compares names a million times.
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        const bool digitA = isDigit(a[i]);
+        const bool digitB = isDigit(b[j]);
+        int c = 0;
+        if (digitA && digitB)
+            c = compareNumbers(a, i, b, j);
+        else if (!digitA && !digitB)
+            c = compareWords(a, i, b, j);
+        else // a digit against any other character: the two can never fold alike
+            c = static_cast<unsigned char>(lowerAscii(a[i])) < static_cast<unsigned char>(lowerAscii(b[j])) ? -1 : 1;
+        if (c != 0)
+            return c < 0;
+    }
+    if (i < a.size() || j < b.size())
+        return j < b.size();
+    return a < b;
+}
+
+// Other runs: their folded bytes and a 0 byte, which sorts a run before a longer one it begins. Digit
+// runs: the byte '0', which stands against other characters as any digit does, the length of the value
+// without leading zeros, its digits, and the run's whole length, each length in two bytes.
+std::string naturalKey(std::string_view name)
+{
+    std::string key;
+    key.reserve(name.size() + 8);
+    const auto appendLength = [&key](std::size_t length) {
+        key.push_back(static_cast<char>((length >> 8) & 0xFF));
+        key.push_back(static_cast<char>(length & 0xFF));
+    };
+    for (std::size_t i = 0; i < name.size();) {
+        if (!isDigit(name[i])) {
+            for (; i < name.size() && !isDigit(name[i]); ++i)
+                key.push_back(lowerAscii(name[i]));
+            key.push_back('\0');
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < name.size() && name[i] == '0')
+            ++i;
+        const std::size_t value = i;
+        while (i < name.size() && isDigit(name[i]))
+            ++i;
+        key.push_back('0');
+        appendLength(i - value);
+        key.append(name.substr(value, i - value));
+        appendLength(i - start);
+    }
+    return key;
+}
+
+void sortNatural(std::vector<std::string> &names)
+{
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (std::string &name : names)
+        keyed.emplace_back(naturalKey(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        names[i] = std::move(keyed[i].second);
+}
+
+} // namespace kelvaro::engine

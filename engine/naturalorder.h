@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_NATURALORDER_H
+#define KELVARO_ENGINE_NATURALORDER_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro::engine {
+
+// Natural order: digit runs by value (shorter run first on equal value), other runs case-insensitively,
+// then plain code-point order.
+bool naturalLess(std::string_view a, std::string_view b);
+
+// A key whose byte order is the natural order: naturalLess(a, b) exactly when naturalKey(a) <
+// naturalKey(b), or the keys are equal and a < b. Sorting by keys compares with memcmp.
+std::string naturalKey(std::string_view name);
+
+// Sorts `names` into natural order, making each name's key once.
+void sortNatural(std::vector<std::string> &names);
+
+} // namespace kelvaro::engine
+
+#endif

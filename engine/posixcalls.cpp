@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+#include "engine/posixcalls.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelvaro::engine {
+
+PosixCalls PosixCalls::system()
+{
+    return {
+        [](int dirFd, const char *path, int flags, mode_t mode) { return ::openat(dirFd, path, flags, mode); },
+        [](int fd, struct stat *st) { return ::fstat(fd, st); },
+        [](int dirFd, const char *path, struct stat *st, int flags) { return ::fstatat(dirFd, path, st, flags); },
+        [](int fd) { return ::fdopendir(fd); },
+        [](DIR *dir) { return ::readdir(dir); },
+        [](DIR *dir) { return ::closedir(dir); },
+        [](int fd, void *buffer, std::size_t n, off_t offset) { return ::pread(fd, buffer, n, offset); },
+        [](int fd) { return ::close(fd); },
+        [](int fromDir, const char *from, int toDir, const char *to, unsigned flags) {
+            return ::renameat2(fromDir, from, toDir, to, flags);
+        },
+        [](int fromDir, const char *from, int toDir, const char *to, int flags) {
+            return ::linkat(fromDir, from, toDir, to, flags);
+        },
+        [](int dirFd, const char *path, int flags) { return ::unlinkat(dirFd, path, flags); },
+        [](clockid_t clock, timespec *now) { return ::clock_gettime(clock, now); },
+    };
+}
+
+} // namespace kelvaro::engine

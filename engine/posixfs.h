@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_POSIXFS_H
+#define KELVARO_ENGINE_POSIXFS_H
+
+#include "engine/filesystem.h"
+#include "engine/posixcalls.h"
+
+namespace kelvaro::engine {
+
+// The real file system, reached relative to open folder descriptors.
+class PosixFileSystem final : public FileSystem
+{
+public:
+    PosixFileSystem() : PosixFileSystem(PosixCalls::system()) {}
+    explicit PosixFileSystem(PosixCalls calls);
+    ~PosixFileSystem() override;
+    PosixFileSystem(const PosixFileSystem &) = delete;
+    PosixFileSystem &operator=(const PosixFileSystem &) = delete;
+
+    SysResult<Folder> openFolder(const std::string &path) override;
+    SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) override;
+    SysResult<FileState> folderState(const Folder &folder) override;
+    SysStatus list(const Folder &folder, Listing &out) override;
+    SysResult<FileState> fileState(const Folder &folder, const std::string &name) override;
+    SysResult<FileState> open(const Folder &folder, const std::string &name) override;
+    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override;
+    SysStatus close() override;
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override;
+    std::int64_t nowNs() override;
+
+protected:
+    void closeFolder(int id) override;
+
+private:
+    SysResult<Folder> openFolderAt(int dirFd, const std::string &name, int flags, std::string path);
+
+    PosixCalls m_calls;
+    int m_fd = -1; // the read slot
+};
+
+// Nanoseconds since the epoch.
+std::int64_t nanoseconds(const timespec &t);
+FileState stateOf(const struct stat &st);
+
+} // namespace kelvaro::engine
+
+#endif

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include "engine/renamepass.h"
+
+#include "engine/filesystem.h"
+#include "engine/newname.h"
+#include "engine/paths.h"
+#include "engine/scan.h"
+#include "engine/session.h"
+#include "engine/titlelookup.h"
+
+#include <cerrno>
+
+namespace kelvaro::engine {
+
+namespace {
+
+bool isGone(int error)
+{
+    return error == ENOENT || error == ENOTDIR;
+}
+
+RowStatus statusOf(const MoveResult &moved)
+{
+    switch (moved.status) {
+    case MoveStatus::Moved:
+        return RowStatus::Renamed;
+    case MoveStatus::TargetExists:
+        return RowStatus::NameTaken;
+    case MoveStatus::Refused:
+        return moved.error == ENOENT ? RowStatus::Gone : RowStatus::Refused;
+    case MoveStatus::LeftUnderTwoNames:
+        break;
+    }
+    return RowStatus::LeftUnderTwoNames;
+}
+
+RowOutcome renameRow(Session &session, FileSystem &fs, const Folder &folder, const std::string &source,
+                     const std::string &oldName)
+{
+    RowOutcome row;
+    row.oldName = oldName;
+    std::string title;
+    const SysStatus found = lookUpTitle(session, fs, folder, oldName, checkTitle(session, fs, folder, oldName), title);
+    if (!found) {
+        row.status = isGone(found.error()) ? RowStatus::Gone : RowStatus::NoTitle;
+        return row;
+    }
+    makeNewName(session.numbering, session.serials, title, source, row.newName);
+    if (row.newName.empty()) {
+        row.status = RowStatus::NoTitle;
+        return row;
+    }
+    if (!staysInFolder(row.newName)) {
+        row.status = RowStatus::LeavesFolder;
+        return row;
+    }
+    // The move refuses a taken name itself, so no separate existence test is needed.
+    const std::string target = fileNameOf(row.newName);
+    const MoveResult moved = fs.move(folder, oldName, target);
+    row.error = moved.error;
+    row.status = statusOf(moved);
+    if (row.status == RowStatus::Renamed) {
+        if (const SysResult<FileState> after = fs.fileState(folder, target))
+            session.titles.moved(oldName, target, *after);
+    }
+    return row;
+}
+
+// Every row in scope, in List1 order.
+void renameRows(Session &session, FileSystem &fs, RenameOutcome &outcome)
+{
+    const std::string prefix = add_full_path(session.workPath);
+    session.titles.useFolder(prefix);
+    const SysResult<Folder> folder = fs.openFolder(session.workPath);
+    std::string source = prefix;
+    for (std::size_t i = 0; i < session.table.rowCount(); ++i) {
+        if (!session.inScope(i))
+            continue;
+        const std::string &oldName = session.table.List1[i];
+        RowOutcome row;
+        if (folder) {
+            source.resize(prefix.size());
+            source += oldName;
+            row = renameRow(session, fs, *folder, source, oldName);
+        } else {
+            row = {oldName, {}, RowStatus::Gone, folder.error()};
+        }
+        if (row.status == RowStatus::Renamed)
+            ++outcome.renamed;
+        outcome.rows.push_back(std::move(row));
+        ++session.serials;
+    }
+}
+
+} // namespace
+
+std::string summaryText(std::int64_t processed, std::int64_t renamed)
+{
+    return "改名完成，共" + std::to_string(processed) + "个文件，成功转换了" + std::to_string(renamed) + "文件";
+}
+
+RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, unsigned threads)
+{
+    RenameOutcome outcome;
+    outcome.confirmed = dialogs.confirm(std::string(kConfirmText), std::string(kConfirmTitle));
+    if (outcome.confirmed) {
+        session.serials = 0;
+        renameRows(session, fs, outcome);
+        outcome.processed = session.serials;
+        dialogs.inform(summaryText(outcome.processed, outcome.renamed), std::string(kDoneTitle));
+    }
+    scan(session, fs, threads);
+    return outcome;
+}
+
+} // namespace kelvaro::engine

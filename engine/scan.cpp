@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#include "engine/scan.h"
+
+#include "engine/filesystem.h"
+#include "engine/naturalorder.h"
+#include "engine/paths.h"
+#include "engine/preview.h"
+#include "engine/session.h"
+
+#include <utility>
+
+namespace kelvaro::engine {
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool isMp3Name(std::string_view name)
+{
+    if (name.size() < 3)
+        return false;
+    const std::string_view tail = name.substr(name.size() - 3);
+    return lowerAscii(tail[0]) == 'm' && lowerAscii(tail[1]) == 'p' && tail[2] == '3';
+}
+
+ScanResult scan(Session &session, FileSystem &fs, unsigned threads)
+{
+    const ScanResult result = listFiles(session, fs);
+    preview(session, fs, threads);
+    return result;
+}
+
+ScanResult listFiles(Session &session, FileSystem &fs)
+{
+    FileTable &table = session.table;
+    table.clear();
+    ScanResult result;
+    Listing listing;
+    if (SysResult<Folder> folder = fs.openFolder(session.workPath)) {
+        if (const SysStatus listed = fs.list(*folder, listing); !listed)
+            result = {ScanStatus::Incomplete, listed.error()};
+    } else {
+        result = {ScanStatus::FolderUnreadable, folder.error()};
+    }
+    const std::string prefix = add_full_path(session.workPath);
+    for (std::string &name : listing.files) {
+        if (!isMp3Name(name))
+            continue;
+        table.List1_full.push_back(prefix + name);
+        table.List1.push_back(std::move(name));
+    }
+    sortNatural(table.List1);
+    table.selected.assign(table.List1.size(), 0);
+    // Titles of files that left the folder, or of another folder, are of no more use.
+    session.titles.useFolder(prefix);
+    session.titles.keepOnly(table.List1);
+    return result;
+}
+
+} // namespace kelvaro::engine

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "engine/titlelookup.h"
+
+#include "engine/session.h"
+#include "engine/songname.h"
+
+namespace kelvaro::engine {
+
+TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name)
+{
+    TitleCheck check;
+    if (session.titles.has(name)) {
+        check.kept = true;
+        if (const SysResult<FileState> state = fs.fileState(folder, name))
+            check.state = *state;
+    }
+    return check;
+}
+
+SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
+                      const TitleCheck &check, std::string &title)
+{
+    if (check.state) {
+        if (const std::string *kept = session.titles.find(name, *check.state)) {
+            title.assign(*kept);
+            return {};
+        }
+    }
+    const std::int64_t readStart = fs.nowNs();
+    ReadSlot slot(fs);
+    const SysResult<FileState> opened = slot.open(folder, name);
+    if (!opened)
+        return opened.status();
+    SysResult<std::string> read = readSongTitle(fs, opened->size);
+    if (!read)
+        return read.status();
+    if (const SysStatus closed = slot.close(); !closed)
+        return closed;
+    title = std::move(*read);
+    if (session.rememberTitles)
+        session.titles.remember(name, *opened, title, readStart);
+    return {};
+}
+
+} // namespace kelvaro::engine

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_TITLELOOKUP_H
+#define KELVARO_ENGINE_TITLELOOKUP_H
+
+#include "engine/filesystem.h"
+#include "engine/result.h"
+
+#include <optional>
+#include <string>
+
+namespace kelvaro::engine {
+
+struct Session;
+
+// What is known of a file before it is read: whether a title is kept for it, and then how it stands now.
+struct TitleCheck
+{
+    bool kept = false;
+    std::optional<FileState> state; // taken only when a title is kept; empty when the file is gone or odd
+};
+
+// Takes the state of `name` when a title is kept for it.
+TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name);
+
+// The title of `name` into `title`: the one kept while the file stands as `check` found it, else read now
+// (and kept, when the session keeps titles). Either way the file has been looked up: ENOENT or ENOTDIR
+// tell a file that is gone, any other errno one that could not be read.
+SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
+                      const TitleCheck &check, std::string &title);
+
+} // namespace kelvaro::engine
+
+#endif

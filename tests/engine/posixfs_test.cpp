@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: MIT
+#include "engine/posixfs.h"
+#include "engine/scan.h"
+#include "engine/session.h"
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+std::string tagged(const std::string &utf8Title)
+{
+    return mp3WithTag(titleField(gbk(utf8Title)));
+}
+
+} // namespace
+
+TEST(Listing, FailingPartWayIsIncompleteNotUnreadable)
+{
+    TempDir dir;
+    for (const char *name : {"1.mp3", "2.mp3", "3.mp3", "4.mp3"})
+        dir.write(name, tagged(name));
+    for (int allowed : {0, 2}) {
+        SCOPED_TRACE(allowed);
+        PosixCalls calls = PosixCalls::system();
+        int entries = 0;
+        calls.readdir = [&](DIR *stream) -> dirent * {
+            if (entries++ == allowed) {
+                errno = EIO;
+                return nullptr;
+            }
+            return ::readdir(stream);
+        };
+        PosixFileSystem fs(std::move(calls));
+        Session session;
+        session.workPath = dir.path();
+        const ScanResult result = scan(session, fs, 1);
+        EXPECT_EQ(result.status, ScanStatus::Incomplete);
+        EXPECT_EQ(result.error, EIO);
+        EXPECT_LE(session.table.rowCount(), std::size_t(allowed)) << "only what was listed before the failure";
+        EXPECT_EQ(session.table.List2.size(), session.table.rowCount()) << "the preview still runs";
+    }
+    PosixFileSystem fs;
+    Session session;
+    session.workPath = dir.path();
+    EXPECT_EQ(scan(session, fs, 1).status, ScanStatus::Complete);
+    session.workPath = dir.file("missing");
+    EXPECT_EQ(scan(session, fs, 1).status, ScanStatus::FolderUnreadable);
+}
+
+// The passes work inside the folder they opened: no name handed to the seam can reach past it.
+TEST(PosixFileSystem, NamesThatLeaveTheFolderAreRefused)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("inner"));
+    dir.write("inner/song.mp3", tagged("Song"));
+    dir.write("outside.mp3", tagged("Out"));
+    PosixFileSystem fs;
+    SysResult<Folder> inner = fs.openFolder(dir.file("inner"));
+    ASSERT_TRUE(inner);
+    for (const std::string name : {"../outside.mp3", "/etc/passwd", "..", ".", "", "a/b"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(fs.fileState(*inner, name).error(), EINVAL);
+        EXPECT_EQ(fs.open(*inner, name).error(), EINVAL);
+        EXPECT_EQ(fs.openSubfolder(*inner, name).error(), EINVAL);
+        EXPECT_EQ(fs.move(*inner, "song.mp3", name).status, MoveStatus::Refused);
+        EXPECT_EQ(fs.move(*inner, name, "moved.mp3").status, MoveStatus::Refused);
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"inner", "outside.mp3"}));
+    EXPECT_TRUE(fs.fileState(*inner, "song.mp3"));
+}
+
+TEST(PosixFileSystem, FailuresCarryTheirErrno)
+{
+    TempDir dir;
+    dir.write("song.mp3", tagged("Song"));
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("link"));
+    PosixFileSystem fs;
+    EXPECT_EQ(fs.openFolder(dir.file("missing")).error(), ENOENT);
+    EXPECT_EQ(fs.openFolder(dir.file("song.mp3")).error(), ENOTDIR);
+    SysResult<Folder> folder = fs.openFolder(dir.path());
+    ASSERT_TRUE(folder);
+    const int linkError = fs.openSubfolder(*folder, "link").error();
+    EXPECT_TRUE(linkError == ENOTDIR || linkError == ELOOP) << "a walk never follows a link: " << linkError;
+    EXPECT_TRUE(fs.openSubfolder(*folder, "sub"));
+    EXPECT_EQ(fs.fileState(*folder, "missing.mp3").error(), ENOENT);
+    EXPECT_EQ(fs.fileState(*folder, "sub").error(), EISDIR);
+    EXPECT_EQ(fs.open(*folder, "sub").error(), EISDIR);
+    char byte = 0;
+    EXPECT_EQ(fs.readAt(0, &byte, 1).error(), EBADF) << "nothing open";
+    EXPECT_EQ(fs.close().error(), EBADF);
+
+    ASSERT_TRUE(fs.open(*folder, "song.mp3"));
+    EXPECT_EQ(fs.open(*folder, "song.mp3").error(), EBUSY) << "one file at a time";
+    EXPECT_EQ(fs.readAt(-1, &byte, 1).error(), EINVAL);
+    EXPECT_TRUE(fs.close());
+    EXPECT_TRUE(fs.open(*folder, "song.mp3")) << "the slot is free again";
+    EXPECT_TRUE(fs.close());
+}
+
+TEST(PosixFileSystem, ListingSortsEntriesByWhatTheyAre)
+{
+    TempDir dir;
+    dir.write("song.mp3", "x");
+    std::filesystem::create_directory(dir.file("sub"));
+    std::filesystem::create_symlink(dir.file("song.mp3"), dir.file("filelink.mp3"));
+    std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("dirlink"));
+    std::filesystem::create_symlink(dir.file("gone"), dir.file("dangling.mp3"));
+    ASSERT_EQ(mkfifo(dir.file("fifo.mp3").c_str(), 0600), 0);
+    PosixFileSystem fs;
+    SysResult<Folder> folder = fs.openFolder(dir.path());
+    ASSERT_TRUE(folder);
+    Listing listing;
+    ASSERT_TRUE(fs.list(*folder, listing));
+    std::sort(listing.files.begin(), listing.files.end());
+    EXPECT_EQ(listing.files, (std::vector<std::string>{"filelink.mp3", "song.mp3"}));
+    EXPECT_EQ(listing.folders, std::vector<std::string>{"sub"});
+    EXPECT_EQ(listing.folderLinks, std::vector<std::string>{"dirlink"});
+}
+
+// A folder swapped for a link after it was opened: the handle still reaches the folder it opened.
+TEST(PosixFileSystem, AnOpenFolderStaysTheFolderItOpened)
+{
+    TempDir dir;
+    for (const char *folder : {"album", "elsewhere"})
+        std::filesystem::create_directory(dir.file(folder));
+    dir.write("album/1.mp3", tagged("Song"));
+    dir.write("elsewhere/1.mp3", tagged("Other"));
+    PosixFileSystem fs;
+    SysResult<Folder> album = fs.openFolder(dir.file("album"));
+    ASSERT_TRUE(album);
+    std::filesystem::rename(dir.file("album"), dir.file("moved"));
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("album"));
+
+    EXPECT_EQ(fs.move(*album, "1.mp3", "Song.mp3").status, MoveStatus::Moved);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("moved/Song.mp3")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("elsewhere/1.mp3"))) << "nothing moved in the other folder";
+}
