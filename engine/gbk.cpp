@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <iconv.h>
+#include <optional>
 #include <vector>
 
 namespace kelvaro::engine {
@@ -59,15 +60,14 @@ Cp936Decoder &decoder()
 class CharCache
 {
 public:
-    // `character`: one byte 0x80..0xFF that leads nothing, or a lead byte and the byte after it.
-    std::string_view get(std::string_view character)
+    // `character`: one byte 0x80..0xFF that leads nothing, or a lead byte and the byte after it. Clears
+    // `allDefined` when code page 936 does not define it.
+    std::string_view get(std::string_view character, bool &allDefined)
     {
-        const auto first = static_cast<unsigned char>(character[0]);
-        const std::size_t key =
-            character.size() == 1 ? first : 256 + (first - 0x81) * 256 + static_cast<unsigned char>(character[1]);
-        Entry &entry = m_entries[key];
+        Entry &entry = m_entries[keyOf(character)];
         if (entry.size == 0)
             fill(entry, character);
+        allDefined = allDefined && entry.defined;
         return {entry.bytes.data(), entry.size};
     }
 
@@ -76,13 +76,21 @@ private:
     {
         std::array<char, 4> bytes{};
         std::uint8_t size = 0; // 0 until converted
+        bool defined = false;
     };
+
+    static std::size_t keyOf(std::string_view character)
+    {
+        const auto first = static_cast<unsigned char>(character[0]);
+        return character.size() == 1 ? first : 256 + (first - 0x81) * 256 + static_cast<unsigned char>(character[1]);
+    }
 
     static void fill(Entry &entry, std::string_view character)
     {
         std::string piece;
         std::string_view utf8 = kReplacement;
-        if (decoder().valid() && decoder().convert(character, piece) && !piece.empty() && piece.size() <= 4)
+        entry.defined = decoder().valid() && decoder().convert(character, piece) && !piece.empty() && piece.size() <= 4;
+        if (entry.defined)
             utf8 = piece;
         std::copy(utf8.begin(), utf8.end(), entry.bytes.begin());
         entry.size = static_cast<std::uint8_t>(utf8.size());
@@ -97,8 +105,9 @@ CharCache &charCache()
     return instance;
 }
 
-// Decodes character by character, so that each undefined character costs one replacement only.
-std::string decodeEachChar(std::string_view bytes)
+// Decodes character by character, so that each undefined character costs one replacement only. Clears
+// `allDefined` at the first character code page 936 does not define.
+std::string decodeEachChar(std::string_view bytes, bool &allDefined)
 {
     std::string result;
     result.reserve(bytes.size() * 2);
@@ -111,10 +120,12 @@ std::string decodeEachChar(std::string_view bytes)
             continue;
         }
         const std::size_t len = isLeadByte(lead) ? 2 : 1;
-        if (pos + len <= bytes.size())
-            result += charCache().get(bytes.substr(pos, len));
-        else
+        if (pos + len <= bytes.size()) {
+            result += charCache().get(bytes.substr(pos, len), allDefined);
+        } else {
             result += kReplacement;
+            allDefined = false;
+        }
         pos += len;
     }
     return result;
@@ -140,7 +151,17 @@ GbkSpan takeGbkChars(std::string_view bytes, std::size_t n)
 std::string decodeGbk(std::string_view bytes)
 {
     // A stateless code page: a text decodes as its characters do one by one.
-    return decodeEachChar(bytes);
+    bool allDefined = true;
+    return decodeEachChar(bytes, allDefined);
+}
+
+std::optional<std::string> decodeGbkStrict(std::string_view bytes)
+{
+    bool allDefined = true;
+    std::string text = decodeEachChar(bytes, allDefined);
+    if (!allDefined)
+        return std::nullopt;
+    return text;
 }
 
 std::size_t utf8CharLength(std::string_view text, std::size_t i)
@@ -209,6 +230,22 @@ bool isValidUtf8(std::string_view text)
 std::string displayName(std::string_view bytes)
 {
     return isValidUtf8(bytes) ? std::string(bytes) : decodeGbk(bytes);
+}
+
+std::string displayPath(std::string_view path)
+{
+    if (isValidUtf8(path))
+        return std::string(path);
+    std::string shown;
+    shown.reserve(path.size() * 2);
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        shown += displayName(path.substr(start, slash - start));
+        if (slash == std::string_view::npos)
+            return shown;
+        shown += '/';
+        start = slash + 1;
+    }
 }
 
 } // namespace kelvaro::engine

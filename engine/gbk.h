@@ -3,6 +3,7 @@
 #define KELVARO_ENGINE_GBK_H
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,10 @@ GbkSpan takeGbkChars(std::string_view bytes, std::size_t n);
 // never fails.
 std::string decodeGbk(std::string_view bytes);
 
+// The same, or nothing when any character is not one that code page 936 defines (a lead byte ending the
+// data included).
+std::optional<std::string> decodeGbkStrict(std::string_view bytes);
+
 // Length of the valid UTF-8 character at byte i of `text`, or 0 when the bytes there are not one.
 std::size_t utf8CharLength(std::string_view text, std::size_t i);
 
@@ -40,6 +45,10 @@ bool isValidUtf8(std::string_view text);
 // How a file or folder name is shown everywhere: as it is when it is valid UTF-8, otherwise decoded as
 // code page 936 (names from Chinese Windows machines), where only what fits neither becomes U+FFFD.
 std::string displayName(std::string_view bytes);
+
+// A path shown name by name: each of its names is shown on its own (displayName), so a GBK folder below a
+// UTF-8 one reads right.
+std::string displayPath(std::string_view path);
 
 } // namespace kelvaro::engine
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/newname.h"
 
-#include <string_view>
-
 namespace kelvaro::engine {
 
 namespace {
@@ -11,27 +9,19 @@ constexpr std::string_view kExtension = ".mp3";
 
 } // namespace
 
-void makeNewName(Numbering mode, std::int64_t serials, const std::string &title, const std::string &sourcePath,
-                 std::string &name)
+NewName makeNewName(Numbering mode, std::int64_t serials, const std::string &title, std::string_view folderPath,
+                    std::string_view oldName, std::string &name)
 {
-    name = songNumber(sourcePath, mode, serials);
+    name = songNumber(folderPath, oldName, mode, serials);
     name += title;
     if (name.empty())
-        return;
+        return NewName::None;
     // A song name of blanks only still gives ".mp3".
     name.resize(rightSpaceEnd(name));
     name += kExtension;
-}
-
-bool staysInFolder(const std::string &name)
-{
-    return name.find('/', name.find_first_not_of('/')) == std::string::npos;
-}
-
-std::string fileNameOf(const std::string &name)
-{
-    const std::size_t start = name.find_first_not_of('/');
-    return start == std::string::npos ? std::string() : name.substr(start);
+    name.erase(0, name.find_first_not_of('/'));
+    // A "/" taken from a tag would move the file out of the work folder or into another one.
+    return name.find('/') == std::string::npos ? NewName::Made : NewName::LeavesFolder;
 }
 
 } // namespace kelvaro::engine

@@ -6,22 +6,23 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelvaro::engine {
 
-// The name a title gives the file at `sourcePath` into `name`: the mode's number, the title trimmed by
-// cut_right_space and ".mp3"; nothing when there is neither number nor title. Built in place: the
-// preview runs it for every row after every click.
-void makeNewName(Numbering mode, std::int64_t serials, const std::string &title, const std::string &sourcePath,
-                 std::string &name);
+enum class NewName {
+    Made,         // `name` is the file name to give
+    None,         // neither number nor title: no name
+    LeavesFolder, // the name holds a "/" after its leading ones; `name` shows it
+};
 
-// A "/" taken from a tag would move the file out of the work folder or into another one. Leading
-// slashes are harmless: joined to the folder they collapse into its own separator, which is what a
-// one-character old name gives in the numbering mode that copies the path's last characters.
-bool staysInFolder(const std::string &name);
-
-// The file name a new name gives inside the work folder: without its leading slashes.
-std::string fileNameOf(const std::string &name);
+// The name `title` gives the file `oldName` of `folderPath` into `name`: the mode's number, the title
+// trimmed by cut_right_space and ".mp3", without leading slashes. Those come from the folder's own
+// separator, which the numbering mode that copies the path's last characters takes for a one-character
+// name; joined to the folder they collapse into it, so the file is named without them. Built in place:
+// the preview runs it for every row after every click.
+NewName makeNewName(Numbering mode, std::int64_t serials, const std::string &title, std::string_view folderPath,
+                    std::string_view oldName, std::string &name);
 
 } // namespace kelvaro::engine
 

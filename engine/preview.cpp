@@ -4,11 +4,15 @@
 #include "engine/filesystem.h"
 #include "engine/newname.h"
 #include "engine/paths.h"
+#include "engine/rowstatus.h"
 #include "engine/session.h"
 #include "engine/titlelookup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvaro::engine {
@@ -49,40 +53,73 @@ std::vector<TitleCheck> checkRows(const Session &session, FileSystem &fs, const 
     return checks;
 }
 
+// Predicts what the pass will find when it moves the rows in List1 order: a name another file has, or one
+// an earlier row takes first, and a file that has its name already.
+void markTakenNames(FileTable &table)
+{
+    std::unordered_set<std::string_view> present(table.List1.begin(), table.List1.end());
+    present.insert(table.otherNames.begin(), table.otherNames.end());
+    std::unordered_set<std::string_view> claimed;
+    for (std::size_t i = 0; i < table.rowCount(); ++i) {
+        RowFact &fact = table.facts[i];
+        if (!fact.inScope || fact.status != RowStatus::Renamed)
+            continue;
+        const std::string_view name = table.List2[i];
+        if (name == table.List1[i]) {
+            fact.status = RowStatus::AlreadyNamed;
+        } else if (claimed.count(name)) {
+            fact.status = RowStatus::NameTakenByEarlierRow;
+        } else if (present.count(name)) {
+            fact.status = RowStatus::NameTaken;
+        } else {
+            claimed.insert(name);
+            present.erase(table.List1[i]);
+        }
+    }
+}
+
 } // namespace
 
 void preview(Session &session, FileSystem &fs, unsigned threads)
 {
     FileTable &table = session.table;
     table.List2.clear();
+    table.facts.assign(table.rowCount(), RowFact{});
     session.serials = 0;
     const std::size_t rows = table.rowCount();
     table.List2.reserve(rows);
-    std::string source = add_full_path(session.workPath);
-    session.titles.useFolder(source);
+    session.titles.useFolder(add_full_path(session.workPath));
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
     const std::vector<TitleCheck> checks =
         folder ? checkRows(session, fs, *folder, threads) : std::vector<TitleCheck>(rows);
     if (session.rememberTitles)
         session.titles.reserve(rows);
-    const std::size_t folderLength = source.size();
-    std::string title;
+    SongTitle title;
     std::string name;
     for (std::size_t i = 0; i < rows; ++i) {
         if (!session.inScope(i)) {
             table.List2.emplace_back(kPreviewOutOfScope);
             continue;
         }
-        source.resize(folderLength);
-        source += table.List1[i];
-        name.clear();
-        if (folder && lookUpTitle(session, fs, *folder, table.List1[i], checks[i], title))
-            makeNewName(session.numbering, session.serials, title, source, name);
+        RowFact &fact = table.facts[i];
+        fact.inScope = true;
+        const SysStatus found =
+            folder ? lookUpTitle(session, fs, *folder, table.List1[i], checks[i], title) : folder.status();
+        NewName made = NewName::None;
+        if (!found) {
+            fact = {true, statusOfLookup(found.error()), found.error()};
+        } else {
+            made = makeNewName(session.numbering, session.serials, title.text, session.workPath, table.List1[i], name);
+            if (made == NewName::None)
+                fact.status = statusOf(title);
+            else if (made == NewName::LeavesFolder)
+                fact.status = RowStatus::LeavesFolder;
+        }
         // A name the rename pass would refuse is no name: the preview shows what the pass will do.
-        const bool usable = !name.empty() && staysInFolder(name);
-        table.List2.emplace_back(usable ? std::string_view(name) : kPreviewFailed);
+        table.List2.emplace_back(made == NewName::Made ? std::string_view(name) : kPreviewFailed);
         ++session.serials;
     }
+    markTakenNames(table);
 }
 
 } // namespace kelvaro::engine

@@ -12,7 +12,7 @@ struct Session;
 inline constexpr std::string_view kPreviewFailed = "转换失败";
 inline constexpr std::string_view kPreviewOutOfScope = " ";
 
-// Rewrites List2 and serials from the file table, the modes and the selection. Kept titles are checked
+// Rewrites List2, the rows' facts and serials from the file table, the modes and the selection. Kept titles are checked
 // on up to `threads` threads: on a network share every look at a file is a round trip.
 void preview(Session &session, FileSystem &fs, unsigned threads);
 

@@ -4,6 +4,7 @@
 #include "engine/filesystem.h"
 #include "engine/newname.h"
 #include "engine/paths.h"
+#include "engine/rowstatus.h"
 #include "engine/scan.h"
 #include "engine/session.h"
 #include "engine/titlelookup.h"
@@ -14,12 +15,7 @@ namespace kelvaro::engine {
 
 namespace {
 
-bool isGone(int error)
-{
-    return error == ENOENT || error == ENOTDIR;
-}
-
-RowStatus statusOf(const MoveResult &moved)
+RowStatus statusOfMove(const MoveResult &moved)
 {
     switch (moved.status) {
     case MoveStatus::Moved:
@@ -34,34 +30,36 @@ RowStatus statusOf(const MoveResult &moved)
     return RowStatus::LeftUnderTwoNames;
 }
 
-RowOutcome renameRow(Session &session, FileSystem &fs, const Folder &folder, const std::string &source,
-                     const std::string &oldName)
+RowOutcome renameRow(Session &session, FileSystem &fs, const Folder &folder, const std::string &oldName)
 {
     RowOutcome row;
     row.oldName = oldName;
-    std::string title;
+    SongTitle title;
     const SysStatus found = lookUpTitle(session, fs, folder, oldName, checkTitle(session, fs, folder, oldName), title);
     if (!found) {
-        row.status = isGone(found.error()) ? RowStatus::Gone : RowStatus::NoTitle;
+        row.status = statusOfLookup(found.error());
+        row.error = found.error();
         return row;
     }
-    makeNewName(session.numbering, session.serials, title, source, row.newName);
-    if (row.newName.empty()) {
-        row.status = RowStatus::NoTitle;
+    const NewName made =
+        makeNewName(session.numbering, session.serials, title.text, session.workPath, oldName, row.newName);
+    if (made != NewName::Made) {
+        row.status = made == NewName::None ? statusOf(title) : RowStatus::LeavesFolder;
+        if (made == NewName::None)
+            row.newName.clear();
         return row;
     }
-    if (!staysInFolder(row.newName)) {
-        row.status = RowStatus::LeavesFolder;
+    if (row.newName == oldName) {
+        row.status = RowStatus::AlreadyNamed;
         return row;
     }
     // The move refuses a taken name itself, so no separate existence test is needed.
-    const std::string target = fileNameOf(row.newName);
-    const MoveResult moved = fs.move(folder, oldName, target);
+    const MoveResult moved = fs.move(folder, oldName, row.newName);
     row.error = moved.error;
-    row.status = statusOf(moved);
+    row.status = statusOfMove(moved);
     if (row.status == RowStatus::Renamed) {
-        if (const SysResult<FileState> after = fs.fileState(folder, target))
-            session.titles.moved(oldName, target, *after);
+        if (const SysResult<FileState> after = fs.fileState(folder, row.newName))
+            session.titles.moved(oldName, row.newName, *after);
     }
     return row;
 }
@@ -69,22 +67,17 @@ RowOutcome renameRow(Session &session, FileSystem &fs, const Folder &folder, con
 // Every row in scope, in List1 order.
 void renameRows(Session &session, FileSystem &fs, RenameOutcome &outcome)
 {
-    const std::string prefix = add_full_path(session.workPath);
-    session.titles.useFolder(prefix);
+    session.titles.useFolder(add_full_path(session.workPath));
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    std::string source = prefix;
     for (std::size_t i = 0; i < session.table.rowCount(); ++i) {
         if (!session.inScope(i))
             continue;
         const std::string &oldName = session.table.List1[i];
         RowOutcome row;
-        if (folder) {
-            source.resize(prefix.size());
-            source += oldName;
-            row = renameRow(session, fs, *folder, source, oldName);
-        } else {
-            row = {oldName, {}, RowStatus::Gone, folder.error()};
-        }
+        if (folder)
+            row = renameRow(session, fs, *folder, oldName);
+        else
+            row = {oldName, {}, statusOfLookup(folder.error()), folder.error()};
         if (row.status == RowStatus::Renamed)
             ++outcome.renamed;
         outcome.rows.push_back(std::move(row));

@@ -2,6 +2,8 @@
 #ifndef KELVARO_ENGINE_RENAMEPASS_H
 #define KELVARO_ENGINE_RENAMEPASS_H
 
+#include "engine/rowstatus.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,23 +32,12 @@ public:
 // 改名完成，共N个文件，成功转换了M文件
 std::string summaryText(std::int64_t processed, std::int64_t renamed);
 
-// What became of one row in scope of the rename pass.
-enum class RowStatus {
-    Renamed,
-    NameTaken,         // a file or folder of the new name exists
-    LeavesFolder,      // the new name holds a "/" after its leading ones
-    NoTitle,           // no name to give: no title in numbering mode 0, or the file could not be read
-    Gone,              // the file is no longer there
-    Refused,           // the file system refused the move; `error` says why
-    LeftUnderTwoNames, // a half-done move: the file stands under its old and its new name
-};
-
 struct RowOutcome
 {
     std::string oldName; // as in List1
-    std::string newName; // the name the pass tried to give; empty for NoTitle and Gone
+    std::string newName; // the name the pass tried to give; empty when it found none
     RowStatus status = RowStatus::NoTitle;
-    int error = 0; // errno, for Refused and LeftUnderTwoNames
+    int error = 0; // errno, for Unreadable, Refused and LeftUnderTwoNames
 };
 
 struct RenameOutcome

@@ -55,6 +55,11 @@ ScanResult listFiles(Session &session, FileSystem &fs)
         table.List1.push_back(std::move(name));
     }
     sortNatural(table.List1);
+    // A new name ends in ".mp3": only folders of such names can stand in its way besides the files.
+    for (std::vector<std::string> *folders : {&listing.folders, &listing.folderLinks})
+        for (std::string &name : *folders)
+            if (name.ends_with(".mp3"))
+                table.otherNames.push_back(std::move(name));
     table.selected.assign(table.List1.size(), 0);
     // Titles of files that left the folder, or of another folder, are of no more use.
     session.titles.useFolder(prefix);

@@ -9,6 +9,8 @@ void FileTable::clear()
     List1_full.clear();
     List2.clear();
     selected.clear();
+    facts.clear();
+    otherNames.clear();
 }
 
 } // namespace kelvaro::engine

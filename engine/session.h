@@ -2,6 +2,7 @@
 #ifndef KELVARO_ENGINE_SESSION_H
 #define KELVARO_ENGINE_SESSION_H
 
+#include "engine/rowstatus.h"
 #include "engine/songname.h"
 #include "engine/titlecache.h"
 
@@ -17,6 +18,14 @@ enum class Scope : int {
     Selected = 1, // 转换目录中选定文件
 };
 
+// What the preview expects to become of one row: why it shows 转换失败, or why the pass would leave it.
+struct RowFact
+{
+    bool inScope = false;
+    RowStatus status = RowStatus::Renamed;
+    int error = 0; // errno, for Unreadable
+};
+
 // The three parallel lists of the file table. Only the row count of List1_full is used; its rows do
 // not correspond to those of List1.
 struct FileTable
@@ -25,6 +34,8 @@ struct FileTable
     std::vector<std::string> List1_full; // full paths, listing order
     std::vector<std::string> List2;      // preview rows, List1 order
     std::vector<char> selected;          // selection of List1, one flag per row
+    std::vector<RowFact> facts;          // what the preview expects of each row, List1 order
+    std::vector<std::string> otherNames; // folders of the work folder whose names a new name could take
 
     std::size_t rowCount() const { return List1_full.size(); }
     bool isSelected(std::size_t row) const { return row < selected.size() && selected[row] != 0; }

@@ -17,34 +17,47 @@ namespace kelvaro::engine {
 
 namespace {
 
-// The tag's marker is searched for among the file's last 201 bytes.
+// The tag's marker is searched for among the file's last 201 bytes; a standard tag's marker stands 128
+// bytes from the end, 73 bytes into the window.
 constexpr std::int64_t kWindow = 201;
+constexpr std::size_t kStandardMarker = kWindow - 128;
 constexpr std::size_t kTitleChars = 30;
+constexpr std::size_t kTitleBytes = 30;
 
 bool isErrChar(char c)
 {
     return c == '?' || c == ':' || c == '*';
 }
 
-// The raw title: 30 characters from the byte after the marker, as a view into `window`; empty when the
+// Where the marker stands in `window`. A standard tag wins: gain tools put an APEv2 tag before it whose
+// footer "APETAGEX" would otherwise be found first. Other "TAG" bytes still count when there is none.
+std::size_t markerIn(std::string_view window)
+{
+    if (window.size() == std::size_t(kWindow) && window.substr(kStandardMarker, 3) == "TAG")
+        return kStandardMarker;
+    return window.find("TAG");
+}
+
+// The raw title: 30 characters from the byte after the marker, as a view into `window`; nothing when the
 // window holds no marker; the errno when the read fails.
-SysResult<std::string_view> readRawTitle(FileSystem &fs, std::int64_t size, std::array<char, kWindow> &window)
+SysResult<std::optional<std::string_view>> readRawTitle(FileSystem &fs, std::int64_t size,
+                                                        std::array<char, kWindow> &window)
 {
     if (size < kWindow)
-        return SysStatus::failure(EINVAL); // the first read would start at a position below 1
+        return SysStatus::failure(ENODATA); // too short to hold the search window: no tag, and no number either
     const SysResult<std::size_t> got = fs.readAt(size - kWindow, window.data(), window.size());
     if (!got)
         return got.status();
     // "T", "A" and "G" are single-byte, so a plain byte search finds the marker the character reads find.
     const std::string_view bytes(window.data(), *got);
-    const std::size_t marker = bytes.find("TAG");
+    const std::size_t marker = markerIn(bytes);
     if (marker == std::string_view::npos)
-        return std::string_view();
+        return std::optional<std::string_view>();
     const std::string_view after = bytes.substr(marker + 3);
-    return after.substr(0, takeGbkChars(after, kTitleChars).bytes);
+    return std::optional(after.substr(0, takeGbkChars(after, kTitleChars).bytes));
 }
 
-// Start offsets of the characters of a UTF-8 text; a byte that is not valid UTF-8 counts as one character.
+// Start offsets of the characters of a UTF-8 text.
 std::vector<std::size_t> charStarts(std::string_view text)
 {
     std::vector<std::size_t> starts;
@@ -53,14 +66,34 @@ std::vector<std::size_t> charStarts(std::string_view text)
     return starts;
 }
 
-std::string twoCharsBeforeExtension(std::string_view path)
+// The 6th and 5th characters from the end of `shown`, or nothing when it has 5 or fewer.
+std::string twoCharsBeforeExtension(std::string_view shown)
 {
-    const std::vector<std::size_t> starts = charStarts(path);
+    const std::vector<std::size_t> starts = charStarts(shown);
     const std::size_t n = starts.size();
     if (n <= 5)
         return {};
     const std::size_t from = starts[n - 6];
-    return std::string(path.substr(from, starts[n - 4] - from));
+    return std::string(shown.substr(from, starts[n - 4] - from));
+}
+
+// The two characters before ".mp3" as the name is shown: a GBK name gives its characters in UTF-8, the
+// form of the title they go with. A name too short for two takes the rest from the folder's path.
+std::string oldNameNumber(std::string_view folderPath, std::string_view name)
+{
+    std::string shown = displayName(name);
+    if (charStarts(shown).size() < 6 && !folderPath.empty())
+        shown.insert(0, displayPath(add_full_path(folderPath)));
+    return twoCharsBeforeExtension(shown);
+}
+
+// A title that is not text gives no name: a character code page 936 does not define would become U+FFFD,
+// and a control character before the trailing blanks would go into the name as it is.
+bool isText(std::string_view title)
+{
+    const std::string_view kept = title.substr(0, rightSpaceEnd(title));
+    return std::none_of(kept.begin(), kept.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 32 || c == '\x7F'; });
 }
 
 // Bytes of the character at `pos`: two from a lead byte on, one for any other byte and for a lead
@@ -93,6 +126,10 @@ std::size_t cutSpaceEnd(std::string_view x)
     for (std::size_t i = 0; i < length; ++i)
         if (x[starts[i]] == '\0')
             return starts[i];
+    // A double-byte character begun by the field's last byte takes its second half from the next field:
+    // it belongs to no text.
+    if (length > 0 && starts[length] > kTitleBytes)
+        return starts[length - 1];
     return starts[length];
 }
 
@@ -111,47 +148,58 @@ std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numberi
     const std::size_t slash = filepath.rfind('/');
     const std::string folderPath =
         slash == std::string::npos ? "." : filepath.substr(0, std::max<std::size_t>(slash, 1));
+    const std::string name = filepath.substr(slash + 1);
     const SysResult<Folder> folder = fs.openFolder(folderPath);
     if (!folder)
         return {};
-    SysResult<std::string> title = std::string();
+    SysResult<SongTitle> title = SongTitle();
     {
         ReadSlot slot(fs);
-        const SysResult<FileState> opened = slot.open(*folder, filepath.substr(slash + 1));
+        const SysResult<FileState> opened = slot.open(*folder, name);
         if (!opened)
             return {};
         title = readSongTitle(fs, opened->size);
         if (!title || !slot.close())
             return {};
     }
-    return numberedSongName(*title, filepath, mode, serials);
+    return songNumber(slash == std::string::npos ? "" : folderPath, name, mode, serials) + title->text;
 }
 
-SysResult<std::string> readSongTitle(FileSystem &fs, std::int64_t size)
+SysResult<SongTitle> readSongTitle(FileSystem &fs, std::int64_t size)
 {
     std::array<char, kWindow> window{};
-    const SysResult<std::string_view> raw = readRawTitle(fs, size, window);
+    const SysResult<std::optional<std::string_view>> raw = readRawTitle(fs, size, window);
     if (!raw)
         return raw.status();
-    // CutSpace, the decoding and CutErrChar, with one string for all three: this runs for every file.
-    std::string title = decodeGbk(raw->substr(0, cutSpaceEnd(*raw)));
-    std::erase_if(title, isErrChar);
-    return title;
+    if (!*raw)
+        return SongTitle{{}, TitleKind::NoTag};
+    return titleFromGbk(raw->value().substr(0, cutSpaceEnd(**raw)));
 }
 
-std::string numberedSongName(const std::string &title, const std::string &filepath, Numbering mode,
-                             std::int64_t serials)
+SongTitle titleFromGbk(std::string_view bytes)
 {
-    return songNumber(filepath, mode, serials) + title;
+    std::optional<std::string> decoded = decodeGbkStrict(bytes);
+    if (!decoded)
+        return {{}, TitleKind::NotText};
+    return titleFromText(std::move(*decoded));
 }
 
-std::string songNumber(const std::string &filepath, Numbering mode, std::int64_t serials)
+SongTitle titleFromText(std::string text)
+{
+    std::erase_if(text, isErrChar);
+    if (!isText(text))
+        return {{}, TitleKind::NotText};
+    const TitleKind kind = text.empty() ? TitleKind::Empty : TitleKind::Title;
+    return {std::move(text), kind};
+}
+
+std::string songNumber(std::string_view folderPath, std::string_view name, Numbering mode, std::int64_t serials)
 {
     switch (mode) {
     case Numbering::None:
         return {};
     case Numbering::FromOldName:
-        return twoCharsBeforeExtension(filepath);
+        return oldNameNumber(folderPath, name);
     case Numbering::Sequence:
         return sequenceNumber(serials);
     }

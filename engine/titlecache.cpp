@@ -13,13 +13,13 @@ void TitleCache::useFolder(const std::string &folder)
     m_entries.clear();
 }
 
-const std::string *TitleCache::find(const std::string &name, const FileState &current) const
+const SongTitle *TitleCache::find(const std::string &name, const FileState &current) const
 {
     const auto found = m_entries.find(name);
     return found != m_entries.end() && found->second.state == current ? &found->second.title : nullptr;
 }
 
-void TitleCache::remember(const std::string &name, const FileState &state, std::string title, std::int64_t readStartNs)
+void TitleCache::remember(const std::string &name, const FileState &state, SongTitle title, std::int64_t readStartNs)
 {
     const std::int64_t trustedBefore = readStartNs - kRacyMarginNs;
     if (state.modifiedNs >= trustedBefore || state.changedNs >= trustedBefore) {

@@ -3,6 +3,7 @@
 #define KELVARO_ENGINE_TITLECACHE_H
 
 #include "engine/filesystem.h"
+#include "engine/songname.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ public:
 
     struct Entry
     {
-        FileState state;   // how the file stood when its title was read
-        std::string title; // empty: the file has none
+        FileState state; // how the file stood when its title was read
+        SongTitle title;
     };
 
     // The folder whose files the names are in; another folder starts afresh.
@@ -35,10 +36,10 @@ public:
     bool has(const std::string &name) const { return m_entries.count(name) != 0; }
     // The title of `name` when the file still stands as `current`: the one rule by which a kept title is
     // handed out. The pointer holds until `name` is remembered, moved or dropped.
-    const std::string *find(const std::string &name, const FileState &current) const;
+    const SongTitle *find(const std::string &name, const FileState &current) const;
     // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
     // A state whose times are not clearly older than the read is not kept.
-    void remember(const std::string &name, const FileState &state, std::string title, std::int64_t readStartNs);
+    void remember(const std::string &name, const FileState &state, SongTitle title, std::int64_t readStartNs);
     // The file moved by the rename pass: its title goes with it, with its new change time.
     void moved(const std::string &from, const std::string &to, const FileState &after);
     // Drops every title except those of `names`.

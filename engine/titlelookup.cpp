@@ -18,11 +18,12 @@ TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &fold
 }
 
 SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
-                      const TitleCheck &check, std::string &title)
+                      const TitleCheck &check, SongTitle &title)
 {
     if (check.state) {
-        if (const std::string *kept = session.titles.find(name, *check.state)) {
-            title.assign(*kept);
+        if (const SongTitle *kept = session.titles.find(name, *check.state)) {
+            title.text.assign(kept->text);
+            title.kind = kept->kind;
             return {};
         }
     }
@@ -31,7 +32,7 @@ SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, co
     const SysResult<FileState> opened = slot.open(folder, name);
     if (!opened)
         return opened.status();
-    SysResult<std::string> read = readSongTitle(fs, opened->size);
+    SysResult<SongTitle> read = readSongTitle(fs, opened->size);
     if (!read)
         return read.status();
     if (const SysStatus closed = slot.close(); !closed)

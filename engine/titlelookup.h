@@ -4,6 +4,7 @@
 
 #include "engine/filesystem.h"
 #include "engine/result.h"
+#include "engine/songname.h"
 
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &fold
 // (and kept, when the session keeps titles). Either way the file has been looked up: ENOENT or ENOTDIR
 // tell a file that is gone, any other errno one that could not be read.
 SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
-                      const TitleCheck &check, std::string &title);
+                      const TitleCheck &check, SongTitle &title);
 
 } // namespace kelvaro::engine
 

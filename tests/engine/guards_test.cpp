@@ -6,6 +6,7 @@
 #include "engine/scan.h"
 #include "engine/session.h"
 #include "tests/engine/faultyfs.h"
+#include "tests/engine/printers.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
@@ -53,7 +54,7 @@ TEST(Guards, ATagNamingASubfolderNeverMovesTheFileIntoIt)
     dir.write("2.mp3", tagged("//Song")); // only leading slashes: stays in the folder
     PosixFileSystem fs;
     Session session = scannedSession(dir.path(), fs);
-    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"转换失败", "//Song.mp3"}));
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"转换失败", "Song.mp3"})) << "as the file will be named";
 
     const RenameOutcome outcome = renameAll(session, fs);
     ASSERT_EQ(outcome.rows.size(), 2u);
@@ -95,7 +96,7 @@ TEST(Guards, AFifoPutInAFilesPlaceAfterTheScanNeverBlocks)
 
     EXPECT_FALSE(unblocked) << "reading the FIFO blocked";
     ASSERT_EQ(outcome.rows.size(), 2u);
-    EXPECT_EQ(outcome.rows[0].status, RowStatus::NoTitle);
+    EXPECT_EQ(outcome.rows[0].status, RowStatus::Unreadable);
     EXPECT_EQ(outcome.rows[1].status, RowStatus::Renamed);
 }
 
@@ -128,13 +129,13 @@ TEST(Guards, EachRowInScopeReportsWhatBecameOfIt)
     };
     const Want want[] = {
         {"1.mp3", RowStatus::NameTaken, "Taken.mp3"},
-        {"2.mp3", RowStatus::NoTitle, ""},
+        {"2.mp3", RowStatus::NoTag, ""},
         {"3.mp3", RowStatus::Gone, ""},
         {"4.mp3", RowStatus::Refused, "Refused.mp3"},
         {"5.mp3", RowStatus::LeavesFolder, "a/b.mp3"},
         {"6.mp3", RowStatus::Renamed, "Fine.mp3"},
         {"7.mp3", RowStatus::Gone, "Vanishes.mp3"},
-        {"Taken.mp3", RowStatus::NoTitle, ""},
+        {"Taken.mp3", RowStatus::NoTag, ""},
     };
     ASSERT_EQ(outcome.rows.size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {

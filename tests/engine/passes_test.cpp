@@ -4,9 +4,11 @@
 #include "engine/scan.h"
 #include "engine/session.h"
 #include "tests/engine/faultyfs.h"
+#include "tests/engine/printers.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -192,7 +194,7 @@ TEST_F(Passes, OneCharacterOldNameKeepsTheFileInItsFolder)
     Session session = scanned();
     session.numbering = Numbering::FromOldName;
     preview(session, fs, 1);
-    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"/2Song.mp3", "转换失败"}));
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"2Song.mp3", "转换失败"})) << "as the file will be named";
     ScriptedDialogs dialogs(true);
     EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"2Song.mp3", "3.mp3"}));
@@ -205,4 +207,67 @@ TEST_F(Passes, EmptyTableStillAsksAndReports)
     renamePass(session, fs, dialogs, 1);
     EXPECT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共0个文件，成功转换了0文件"});
+}
+
+// The preview tells why a row shows 转换失败 and which named rows the pass will leave; the pass then
+// does what the preview said.
+TEST_F(Passes, PreviewSaysWhatThePassWillDoWithEachRow)
+{
+    dir.write("01.mp3", mp3WithoutTag());
+    dir.write("02.mp3", tagged(""));
+    dir.write("03.mp3", mp3WithTag(titleField("a\x81\x20z")));
+    dir.write("04.mp3", tagged("a/b"));
+    dir.write("05.mp3", tagged("Locked"));
+    dir.write("06.mp3", tagged("Same"));
+    dir.write("07.mp3", tagged("Same"));
+    dir.write("08.mp3", tagged("Taken"));
+    dir.write("Taken.mp3", "not music");
+    dir.write("09.mp3", tagged("10"));
+    dir.write("10.mp3", tagged("Ten"));
+    dir.write("11.mp3", tagged("Dir"));
+    std::filesystem::create_directory(dir.file("Dir.mp3"));
+    dir.write("Named.mp3", tagged("Named"));
+    fs.refuseOpen.insert(dir.file("05.mp3"));
+    Session session = scanned();
+
+    struct Want
+    {
+        const char *name;
+        const char *preview;
+        RowStatus expected; // what the preview expects
+        RowStatus outcome;  // what the pass then does
+    };
+    const Want want[] = {
+        {"01.mp3", "转换失败", RowStatus::NoTag, RowStatus::NoTag},
+        {"02.mp3", "转换失败", RowStatus::NoTitle, RowStatus::NoTitle},
+        {"03.mp3", "转换失败", RowStatus::NotText, RowStatus::NotText},
+        {"04.mp3", "转换失败", RowStatus::LeavesFolder, RowStatus::LeavesFolder},
+        {"05.mp3", "转换失败", RowStatus::Unreadable, RowStatus::Unreadable},
+        {"06.mp3", "Same.mp3", RowStatus::Renamed, RowStatus::Renamed},
+        {"07.mp3", "Same.mp3", RowStatus::NameTakenByEarlierRow, RowStatus::NameTaken},
+        {"08.mp3", "Taken.mp3", RowStatus::NameTaken, RowStatus::NameTaken},
+        {"09.mp3", "10.mp3", RowStatus::NameTaken, RowStatus::NameTaken}, // 10.mp3 is renamed only later
+        {"10.mp3", "Ten.mp3", RowStatus::Renamed, RowStatus::Renamed},
+        {"11.mp3", "Dir.mp3", RowStatus::NameTaken, RowStatus::NameTaken},
+        {"Named.mp3", "Named.mp3", RowStatus::AlreadyNamed, RowStatus::AlreadyNamed},
+        {"Taken.mp3", "转换失败", RowStatus::NoTag, RowStatus::NoTag},
+    };
+    ASSERT_EQ(session.table.rowCount(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(session.table.List1[i], want[i].name);
+        EXPECT_EQ(session.table.List2[i], want[i].preview);
+        EXPECT_EQ(session.table.facts[i].status, want[i].expected);
+    }
+    EXPECT_EQ(session.table.facts[4].error, EACCES);
+
+    ScriptedDialogs dialogs(true);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
+    ASSERT_EQ(outcome.rows.size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(outcome.rows[i].status, want[i].outcome);
+    }
+    EXPECT_EQ(outcome.processed, 13) << "the summary's counts stay: every row in scope";
+    EXPECT_EQ(outcome.renamed, 2) << "a file already named is not counted as renamed";
 }

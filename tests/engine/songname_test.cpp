@@ -54,7 +54,6 @@ TEST(SongName, TitleFieldIsTrimmedAsTheReadFoundIt)
         {"removed characters", titleField("a?b:c*d", '\0'), "abcd"},
         {"only removed characters", titleField("?:*", '\0'), ""},
         {"slashes and quotes stay", titleField("a/b\\c\"<|>", '\0'), "a/b\\c\"<|>"},
-        {"undefined pair", titleField("a\x81\x20z", '\0'), "a\uFFFDz"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,13 +62,62 @@ TEST(SongName, TitleFieldIsTrimmedAsTheReadFoundIt)
     }
 }
 
-TEST(SongName, LeadByteAsTheFieldsLastByteTakesItsPartnerFromBeyond)
+// Taggers cut a long title at byte 30, also in the middle of a character; the half belongs to no text,
+// and pairing it with the artist's first byte made a character of neither.
+TEST(SongName, ACharacterCutByTheFieldsEndIsDropped)
 {
-    // 'a', fourteen double-byte characters, then a lead byte whose partner is the first byte after the field.
-    const std::string field = "a" + repeat(kGe, 14) + gbk("啊").substr(0, 1);
-    std::string file = mp3WithTag(field);
-    file[file.size() - 128 + 33] = gbk("啊")[1];
-    EXPECT_EQ(songOf(file), "a" + repeat("歌", 14) + "啊");
+    const std::string field = "A" + repeat(gbk("月"), 14) + gbk("心").substr(0, 1);
+    std::string file = mp3WithTag(field, 1000, '\0');
+    file.replace(file.size() - 128 + 33, 6, "Beyond");
+    EXPECT_EQ(songOf(file), "A" + repeat("月", 14));
+    // The 30 characters the read takes: the field, the partner "B" and 13 more of the artist field.
+    EXPECT_EQ(CutSpace(field + "Beyond" + std::string(9, ' ')), "A" + repeat(gbk("月"), 14));
+}
+
+// A title that is not text would put U+FFFD or a control character into a file name: it counts as no
+// title, so numbering gives the number alone, as for a file without a tag.
+TEST(SongName, TitlesThatAreNotTextGiveNoTitle)
+{
+    struct Case
+    {
+        const char *what;
+        std::string field;
+        std::string none;     // numbering mode 0
+        std::string sequence; // numbering mode 2
+    } cases[] = {
+        {"undefined pair", titleField("a\x81\x20z"), "", "01"},
+        {"undefined pair in the trailing blanks", titleField("a\x81\x20 ", ' '), "", "01"},
+        {"lone 0xFF", titleField("a\xFFz"), "", "01"},
+        {"tab inside", titleField("a\tb"), "", "01"},
+        {"newline inside", titleField("a\nb"), "", "01"},
+        {"DEL inside",
+         titleField("a\x7F"
+                    "b"),
+         "", "01"},
+        {"tab among the trailing blanks", titleField("ab\t  ", ' '), "ab\t" + std::string(27, ' '),
+         "01ab\t" + std::string(27, ' ')},
+        {"blanks only", titleField("", ' '), std::string(30, ' '), "01" + std::string(30, ' ')},
+        {"defined GBK", titleField(gbk("七里香")), "七里香", "01七里香"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(songOf(mp3WithTag(c.field)), c.none);
+        EXPECT_EQ(songOf(mp3WithTag(c.field), Numbering::Sequence), c.sequence);
+    }
+}
+
+// MP3Gain and other gain tools put an APEv2 tag before the ID3v1 tag; the "TAG" in its footer
+// "APETAGEX" lies in the search window, before the real marker.
+TEST(SongName, AStandardTagWinsOverEarlierMarkerBytes)
+{
+    std::string apeFooter = "APETAGEX";
+    apeFooter.append(24, '\0');
+    const std::string audio = mp3WithoutTag(1000);
+    const std::string tag = mp3WithTag(titleField("Real"), 0);
+    EXPECT_EQ(songOf(audio + apeFooter + tag), "Real");
+    EXPECT_EQ(songOf(audio + "xxTAGEarly" + std::string(62, '\0') + tag), "Real");
+    // Without a standard tag the first marker in the window still counts.
+    EXPECT_EQ(songOf(audio + "TAGEarly" + std::string(160, '\0')), "Early");
 }
 
 TEST(SongName, MarkerSearchWindow)
@@ -88,8 +136,7 @@ TEST(SongName, MarkerSearchWindow)
         {"marker just before the window", "TAG" + std::string(201, '\0'), ""},
         {"no marker", mp3WithoutTag(1000), ""},
         {"lower-case marker", mp3WithoutTag(500) + "tag" + title + std::string(95, 'x'), ""},
-        {"earlier marker in the audio wins",
-         mp3WithoutTag(500) + "TAGEarly" + std::string(40, '\0') + mp3WithTag(title, 0), "Early"},
+        {"earlier marker without a standard tag", mp3WithoutTag(500) + "TAGEarly" + std::string(160, '\0'), "Early"},
         {"marker as the last three bytes", mp3WithoutTag(500) + "TAG", ""},
         {"title cut short by the end of the file", mp3WithoutTag(500) + "TAGab", "ab"},
     };
@@ -133,6 +180,9 @@ TEST(SongName, OldNameNumberCountsCharactersOfThePath)
     dir.write("b.mp3", tagged);
     dir.write("第歌曲.mp3", tagged);
     EXPECT_EQ(get_a_song_name(fs, dir.file("第歌曲.mp3"), Numbering::FromOldName, 0), "歌曲T");
+    // A name from a Chinese Windows machine gives its characters as shown, in UTF-8 like the title.
+    dir.write(gbk("晴天.mp3"), mp3WithTag(titleField(gbk("七里香"))));
+    EXPECT_EQ(get_a_song_name(fs, dir.file(gbk("晴天.mp3")), Numbering::FromOldName, 0), "晴天七里香");
 
     // Paths of six and five characters need the work folder as the current one.
     const std::string before = std::filesystem::current_path().string();

@@ -105,11 +105,12 @@ TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
 
     TitleCache cache;
     FileState state{1, 2, 300, 1000, 1000};
-    cache.remember("/a", state, "A", 1000 + TitleCache::kRacyMarginNs);
+    const SongTitle title{"A", TitleKind::Title};
+    cache.remember("/a", state, title, 1000 + TitleCache::kRacyMarginNs);
     EXPECT_EQ(cache.find("/a", state), nullptr);
-    cache.remember("/a", state, "A", 1001 + TitleCache::kRacyMarginNs);
+    cache.remember("/a", state, title, 1001 + TitleCache::kRacyMarginNs);
     ASSERT_NE(cache.find("/a", state), nullptr);
-    EXPECT_EQ(*cache.find("/a", state), "A");
+    EXPECT_EQ(*cache.find("/a", state), title);
 }
 
 TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)

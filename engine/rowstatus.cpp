@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+#include "engine/rowstatus.h"
+
+#include "engine/songname.h"
+
+#include <cerrno>
+
+namespace kelvaro::engine {
+
+RowStatus statusOf(const SongTitle &title)
+{
+    switch (title.kind) {
+    case TitleKind::Title:
+    case TitleKind::Empty:
+        break;
+    case TitleKind::NoTag:
+        return RowStatus::NoTag;
+    case TitleKind::NotText:
+        return RowStatus::NotText;
+    }
+    return RowStatus::NoTitle;
+}
+
+RowStatus statusOfLookup(int error)
+{
+    if (error == ENODATA)
+        return RowStatus::NoTag;
+    return error == ENOENT || error == ENOTDIR ? RowStatus::Gone : RowStatus::Unreadable;
+}
+
+} // namespace kelvaro::engine
