@@ -2,6 +2,7 @@
 #include "ui/main/form1.h"
 
 #include "engine/batch.h"
+#include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
 #include "ui/info/frmabout.h"
@@ -107,7 +108,7 @@ void form1::createLabels(QWidget *client)
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
     work_path->setCursor(pathCursor());
-    connect(work_path, &ClickLabel::clicked, this, &form1::choose_work_path);
+    connect(new ClickDetector(work_path), &ClickDetector::clicked, this, &form1::choose_work_path);
 
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
