@@ -5,6 +5,7 @@
 #include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
+#include "ui/common/pressonenter.h"
 #include "ui/info/frmabout.h"
 #include "ui/info/frmhistory.h"
 #include "ui/info/frmwhy.h"
@@ -22,7 +23,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,7 +193,7 @@ QToolButton *form1::createButton(QWidget *client, const QString &name, const QSt
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(place);
-    button->installEventFilter(this);
+    pressOnEnter(button);
     return button;
 }
 
@@ -284,21 +284,6 @@ void form1::showEvent(QShowEvent *event)
     m_placed = true;
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
-}
-
-// Enter presses the picture button that has the focus, as Space does.
-bool form1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        auto *button = qobject_cast<QToolButton *>(watched);
-        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            button->click();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 // The engine reads the state the controls hold: the work folder, the checked modes and the selection.
