@@ -164,12 +164,12 @@ TEST(DisplayRule, Utf8AsItIsElseGbkElseReplacement)
         {"\xd4", u"\uFFFD"},           // a lead byte ending the name
         {"\xc0\xaf", u"\u8721"},       // an overlong "/" is no UTF-8, but a GBK pair
         {"\xff\xfe", u"\uFFFD\uFFFD"}, // neither: no lead byte, then one ending the name
+        {"\xb8\xe8", u"歌"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(displayText(c.bytes), QString::fromUtf16(c.shown));
     }
-    EXPECT_EQ(displayTexts({"a", "\xb8\xe8"}), (QStringList{QStringLiteral("a"), QStringLiteral("歌")}));
 }
 
 // The work folder goes into the store and comes back byte for byte; a UTF-8 path stays plain text, so
@@ -215,16 +215,4 @@ TEST(StoredPath, RoundTripsEveryPathByteForByte)
     ini.close();
     EXPECT_EQ(SettingsStore::readPath(QStringLiteral("lastpath"), "default"), "/home/me/\xe9\x9f\xb3,live");
     EXPECT_EQ(SettingsStore::readPath(QStringLiteral("absent"), "/default"), "/default");
-}
-
-// A preview repeats most rows: an unchanged row keeps the text it had, a changed or new row is shown anew.
-TEST(DisplayRule, RowsThatDidNotChangeKeepTheirText)
-{
-    const std::vector<std::string> before = {"a.mp3", "\xb8\xe8.mp3", " "};
-    const QStringList beforeTexts = {QStringLiteral("kept a"), QStringLiteral("kept 歌"), QStringLiteral(" ")};
-    EXPECT_EQ(displayTexts({"a.mp3", "\xb8\xe8.mp3", "\xd4\xc2.mp3", "new"}, before, beforeTexts),
-              (QStringList{"kept a", "kept 歌", "月.mp3", "new"}));
-    EXPECT_EQ(displayTexts({"b.mp3"}, before, beforeTexts), QStringList{"b.mp3"});
-    EXPECT_EQ(displayTexts({"a.mp3"}, {}, {}), QStringList{"a.mp3"});
-    EXPECT_EQ(displayTexts({}, before, beforeTexts), QStringList());
 }

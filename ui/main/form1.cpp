@@ -12,7 +12,6 @@
 #include "ui/info/showonce.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/chooserrules.h"
-#include "ui/main/displaytext.h"
 #include "ui/main/fulltextdelegate.h"
 #include "ui/main/messagedialogs.h"
 #include "ui/main/pathlabel.h"
@@ -303,10 +302,9 @@ void form1::syncSession()
 // A new table after a scan: nothing selected, both lists from the top.
 void form1::showTable()
 {
-    m_list1Model->setRows(displayTexts(m_session.table.List1));
-    m_fullModel->setRows(displayTexts(m_session.table.List1_full));
-    m_list2Model->setRows(displayTexts(m_session.table.List2));
-    m_list2Shown = m_session.table.List2;
+    m_list1Model->setRows(m_session.table.List1);
+    m_fullModel->setRows(m_session.table.List1_full);
+    m_list2Model->setRows(m_session.table.List2);
     List1->scrollToTop();
 }
 
@@ -324,8 +322,7 @@ void form1::preview()
     const BusyCursor busy;
     syncSession();
     engine::preview(m_session, m_fs);
-    m_list2Model->updateRows(displayTexts(m_session.table.List2, m_list2Shown, m_list2Model->rows()));
-    m_list2Shown = m_session.table.List2;
+    m_list2Model->updateRows(m_session.table.List2);
 }
 
 void form1::renameFiles()

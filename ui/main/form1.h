@@ -74,7 +74,6 @@ private:
     RowsModel *m_list1Model = nullptr;
     RowsModel *m_list2Model = nullptr;
     RowsModel *m_fullModel = nullptr;
-    std::vector<std::string> m_list2Shown; // the preview rows List2 shows, as bytes
     bool m_placed = false;
 
     QLabel *Label1 = nullptr;
