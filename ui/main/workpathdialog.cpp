@@ -209,10 +209,9 @@ void WorkPathDialog::openRow(const QModelIndex &index)
         QApplication::beep();
 }
 
-// Label1 shows the folder; its exact bytes are the folder the directory list has open.
 void WorkPathDialog::confirm()
 {
-    PathIn = Label1->path();
+    PathIn = m_dirPath;
     accept();
 }
 
