@@ -6,6 +6,7 @@
 #include "engine/filesystem.h"
 #include "engine/session.h"
 #include "ui/main/form1.h"
+#include "ui/main/settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -32,8 +33,9 @@ std::unique_ptr<kelvaro::ui::form1> windowOn(const std::string &folder)
     const QString store = QStringLiteral(KELVARO_BENCH_DATA_DIR "/settings");
     QDir().mkpath(store);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store);
-    QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvaro", "Kelvaro")
-        .setValue("setting/lastpath", QString::fromStdString(folder));
+    kelvaro::ui::Settings settings;
+    settings.lastPath = folder;
+    settings.saveLastPath();
     auto window = std::make_unique<kelvaro::ui::form1>();
     window->show();
     QApplication::processEvents();

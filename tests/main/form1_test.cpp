@@ -104,9 +104,11 @@ private slots:
 
     void startsFromTheStore_data();
     void startsFromTheStore();
-    void placesAndMenusAsDesigned();
+    void controlsAndMenusKeepTheirPlacesAndCaptions();
     void tabVisitsListsAndButtons();
     void modeChangesRerunThePreview();
+    void clickedModeStaysCheckedAndPreviewsAgain_data();
+    void clickedModeStaysCheckedAndPreviewsAgain();
     void selectedScopeFollowsClicksInList1();
     void renamesAfterConfirmation_data();
     void renamesAfterConfirmation();
@@ -227,7 +229,7 @@ void Form1Test::startsFromTheStore()
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")) || stored);
 }
 
-void Form1Test::placesAndMenusAsDesigned()
+void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
 {
     openWindow();
     m_window->show();
@@ -336,6 +338,47 @@ void Form1Test::modeChangesRerunThePreview()
     QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Preview"), Qt::LeftButton);
     QCOMPARE(rowTexts(list("List2")).first(), QStringLiteral("旧歌.mp3"));
     QCOMPARE(previews.count(), 8);
+}
+
+void Form1Test::clickedModeStaysCheckedAndPreviewsAgain_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("preview");
+
+    QStringList numbered;
+    for (int i = 0; i < kTitles.size(); ++i)
+        numbered.append(number(i + 1) + kTitles[i] + QStringLiteral(".mp3"));
+    QTest::newRow("no number") << "m_setting_2_0" << newNames(kTitles);
+    QTest::newRow("old name's number") << "m_setting_2_1" << numbered;
+    QTest::newRow("running number") << "m_setting_2_2" << numbered;
+    QTest::newRow("every file") << "m_setting_3_0" << newNames(kTitles);
+    QTest::newRow("selected files, none selected") << "m_setting_3_1" << QStringList(kTitles.size(), " ");
+}
+
+// Through the menu as a user clicks it: the first click chooses the item, the second keeps it and previews
+// once more, so a preview can be had again from the menu.
+void Form1Test::clickedModeStaysCheckedAndPreviewsAgain()
+{
+    QFETCH(QString, item);
+    QFETCH(QStringList, preview);
+
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto *menu = m_window->findChild<QMenu *>("menu_seeting");
+    const QString choice = item.chopped(2);
+    const int index = item.right(1).toInt();
+    const RowsChanges previews(list("List2")->model());
+    for (int click = 1; click <= 2; ++click) {
+        menu->popup(m_window->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action(item)).center());
+        QTRY_VERIFY(!menu->isVisible());
+        QCOMPARE(checkedOf(choice, choice.endsWith(u'2') ? 3 : 2), index);
+        QCOMPARE(previews.count(), click);
+        QCOMPARE(rowTexts(list("List2")), preview);
+    }
 }
 
 void Form1Test::selectedScopeFollowsClicksInList1()

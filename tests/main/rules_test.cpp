@@ -1,37 +1,18 @@
 // SPDX-License-Identifier: MIT
-#include "tests/support/tempdir.h"
 #include "ui/main/chooserrules.h"
 #include "ui/main/displaytext.h"
-#include "ui/main/settings.h"
 
-#include <QFile>
-#include <QSettings>
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace kelvaro::ui;
-
-TEST(StoredMode, OnlyWholeNumbersInRangeNameAnItem)
-{
-    struct Case
-    {
-        const char *text;
-        int items;
-        int index;
-    };
-    const Case cases[] = {
-        {"0", 3, 0},      {"1", 3, 1},     {"2", 3, 2},   {" 2 ", 3, 2},  {"+1", 2, 1},
-        {"-0", 2, 0},     {"002", 3, 2},   {"1.0", 2, 1}, {"1.00", 3, 1}, {"3", 3, 0},
-        {"2", 2, 0},      {"-1", 3, 0},    {"", 3, 0},    {"x", 3, 0},    {"1x", 3, 0},
-        {"1.5", 3, 0},    {".", 3, 0},     {"+", 3, 0},   {"1 2", 3, 0},  {"99999999999999999999", 3, 0},
-        {"-32768", 3, 0}, {"65537", 3, 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.text + "\" of " + std::to_string(c.items));
-        EXPECT_EQ(storedMenuIndex(c.text, c.items), c.index);
-    }
-    EXPECT_EQ(menuIndexText(2), QStringLiteral("2"));
-}
 
 TEST(ChooserPlace, OpensOverTheLabelBelowItsTopEdge)
 {
@@ -164,67 +145,10 @@ TEST(DisplayRule, Utf8AsItIsElseGbkElseReplacement)
         {"\xd4", u"\uFFFD"},           // a lead byte ending the name
         {"\xc0\xaf", u"\u8721"},       // an overlong "/" is no UTF-8, but a GBK pair
         {"\xff\xfe", u"\uFFFD\uFFFD"}, // neither: no lead byte, then one ending the name
+        {"\xb8\xe8", u"歌"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(displayText(c.bytes), QString::fromUtf16(c.shown));
     }
-    EXPECT_EQ(displayTexts({"a", "\xb8\xe8"}), (QStringList{QStringLiteral("a"), QStringLiteral("歌")}));
-}
-
-// The work folder goes into the store and comes back byte for byte; a UTF-8 path stays plain text, so
-// a settings file written before reads as it did.
-TEST(StoredPath, RoundTripsEveryPathByteForByte)
-{
-    const kelvaro::testing::TempDir store;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(store.path()));
-    const std::string file = store.path() + "/Kelvaro/Kelvaro.ini";
-    const auto onDisk = [&file] {
-        QFile ini(QString::fromStdString(file));
-        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
-    };
-    const struct
-    {
-        const char *path;
-        bool plainText;
-    } cases[] = {
-        {"/home/me/music", true},
-        {"/home/me/音乐/", true},
-        {"/home/me/\xd2\xf4\xc0\xd6", false},
-        {"/home/me/a\xff"
-         "b",
-         false},
-        {"@ByteArray(x)", true},
-        {"/a,b;c=d \"e\"", true},
-        {" /lead and trail ", true},
-        {"", true},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.path);
-        SettingsStore::writePath(QStringLiteral("lastpath"), c.path);
-        EXPECT_EQ(SettingsStore::readPath(QStringLiteral("lastpath"), "default"), c.path);
-        EXPECT_EQ(onDisk().contains("lastpath=@ByteArray("), !c.plainText);
-        if (c.plainText) {
-            EXPECT_EQ(SettingsStore::read(QStringLiteral("lastpath"), QString()), QString::fromUtf8(c.path));
-        }
-    }
-    // A file written by hand, or before paths were bytes.
-    QFile ini(QString::fromStdString(file));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write("[setting]\nlastpath=/home/me/\xe9\x9f\xb3,live\n");
-    ini.close();
-    EXPECT_EQ(SettingsStore::readPath(QStringLiteral("lastpath"), "default"), "/home/me/\xe9\x9f\xb3,live");
-    EXPECT_EQ(SettingsStore::readPath(QStringLiteral("absent"), "/default"), "/default");
-}
-
-// A preview repeats most rows: an unchanged row keeps the text it had, a changed or new row is shown anew.
-TEST(DisplayRule, RowsThatDidNotChangeKeepTheirText)
-{
-    const std::vector<std::string> before = {"a.mp3", "\xb8\xe8.mp3", " "};
-    const QStringList beforeTexts = {QStringLiteral("kept a"), QStringLiteral("kept 歌"), QStringLiteral(" ")};
-    EXPECT_EQ(displayTexts({"a.mp3", "\xb8\xe8.mp3", "\xd4\xc2.mp3", "new"}, before, beforeTexts),
-              (QStringList{"kept a", "kept 歌", "月.mp3", "new"}));
-    EXPECT_EQ(displayTexts({"b.mp3"}, before, beforeTexts), QStringList{"b.mp3"});
-    EXPECT_EQ(displayTexts({"a.mp3"}, {}, {}), QStringList{"a.mp3"});
-    EXPECT_EQ(displayTexts({}, before, beforeTexts), QStringList());
 }

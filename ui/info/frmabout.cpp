@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/info/frmabout.h"
 
+#include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
 #include "ui/info/contact.h"
@@ -9,12 +10,10 @@
 #include "ui/info/windowbehaviour.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 #include <algorithm>
-#include <functional>
 
 namespace kelvaro::ui {
 
@@ -31,22 +30,6 @@ QLabel *makeLabel(const QString &text, qreal pointSize, const QRect &place, QWid
     label->setPalette(palette);
     return label;
 }
-
-// Clicks on a picture act like a button's; a label has no signal of its own.
-class ClickablePicture final : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    std::function<void()> onClick;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick)
-            onClick();
-    }
-};
 
 } // namespace
 
@@ -85,13 +68,13 @@ void frmAbout::createHeader()
     // A box one line high: it reaches up by the room the Song font keeps above its characters.
     lblVersion->setGeometry(lblVersion->geometry().adjusted(0, -extraTopRoom(lblVersion->font()), 0, 0));
 
-    auto *image = new ClickablePicture(this);
-    image->setObjectName(QStringLiteral("Image1"));
-    image->setGeometry(twipsRect(3240, 0, 2445, 1200));
-    image->setPixmap(aboutBanner(image->size(), devicePixelRatioF()));
-    image->setCursor(handCursor());
-    image->onClick = [this] { openWebsite(); };
-    Image1 = image;
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(twipsRect(3240, 0, 2445, 1200));
+    Image1->setPixmap(aboutBanner(Image1->size(), devicePixelRatioF()));
+    Image1->setCursor(handCursor());
+    // The picture acts like a button: a click opens the website.
+    connect(new ClickDetector(Image1), &ClickDetector::clicked, this, &frmAbout::openWebsite);
 }
 
 void frmAbout::createContact()

@@ -7,22 +7,16 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
 
 namespace kelvaro::ui {
 
-frmHistory::frmHistory(QWidget *parent) : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmHistory::frmHistory(QWidget *parent)
+    : InfoFrame(QStringLiteral("frmHistory"), twipsRect(7440, 4320, 90, 180), twipsRect(120, 60, 5640, 3795), parent)
 {
-    setObjectName(QStringLiteral("frmHistory"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    // The raised edge stands in for the dialog border that a window without a title bar keeps.
-    setFrameStyle(QFrame::WinPanel | QFrame::Raised);
-    setFixedSize(QSize(twips(5910), twips(3915)) + QSize(2 * frameWidth(), 2 * frameWidth()));
-    createControls();
+    createEntries();
     closeOnCharacterKey(this);
     closeOnClick(this, this);
-    centerOnScreen(this);
     startAnimation();
 }
 
@@ -32,28 +26,16 @@ void frmHistory::closeEvent(QCloseEvent *event)
 {
     // The window is deleted only later; no tick may move a box in between.
     Timer1->stop();
-    QFrame::closeEvent(event);
+    InfoFrame::closeEvent(event);
 }
 
-void frmHistory::createControls()
+// A plain widget clips its children, so a box shows only once it has risen into the frame.
+void frmHistory::createEntries()
 {
-    auto *client = new QWidget(this);
-    client->setGeometry(contentsRect());
-
-    // Never seen: it lies beyond the client area and only holds the focus.
-    Command1 = new QPushButton(QStringLiteral("Command1"), client);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(twipsRect(7440, 4320, 90, 180));
-
-    // A plain widget clips its children, so a box shows only once it has risen into the frame.
-    Frame1 = new QFrame(client);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Frame1->setGeometry(twipsRect(120, 60, 5640, 3795));
-
+    QFrame *frame = contentFrame();
     const QStringList texts = versionTexts();
     for (int i = 0; i < HistoryAnimation::kBoxCount; ++i) {
-        auto *box = new QLabel(i < texts.size() ? texts[i] : QString(), Frame1);
+        auto *box = new QLabel(i < texts.size() ? texts[i] : QString(), frame);
         box->setObjectName(QStringLiteral("Txt(%1)").arg(i));
         box->setWordWrap(true);
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -72,12 +54,11 @@ void frmHistory::createControls()
         fitLines(box);
     }
     // The frame's edge is drawn again above the boxes, so a rising box passes behind it.
-    auto *edge = new QFrame(Frame1);
-    edge->setFrameStyle(Frame1->frameStyle());
-    edge->setGeometry(Frame1->rect());
+    auto *edge = new QFrame(frame);
+    edge->setFrameStyle(frame->frameStyle());
+    edge->setGeometry(frame->rect());
     edge->setAttribute(Qt::WA_TransparentForMouseEvents);
     edge->raise();
-    Command1->setFocus();
 }
 
 void frmHistory::startAnimation()

@@ -3,19 +3,19 @@
 #define KELVARO_UI_INFO_FRMHISTORY_H
 
 #include "ui/info/historyanimation.h"
+#include "ui/info/infoframe.h"
 
-#include <QFrame>
 #include <array>
 
+class QCloseEvent;
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace kelvaro::ui {
 
 // The version history: the entries rise one after the other into place. No title bar: any key that types
 // a character, or any click in it, closes it, also while the entries are moving.
-class frmHistory : public QFrame
+class frmHistory : public InfoFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmHistory)
@@ -28,13 +28,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createControls();
+    void createEntries();
     void startAnimation();
     void moveEntry();
     void placeBox(int index);
 
-    QPushButton *Command1 = nullptr;
-    QFrame *Frame1 = nullptr;
     std::array<QLabel *, HistoryAnimation::kBoxCount> Txt{};
     QTimer *Timer1 = nullptr;
     HistoryAnimation m_animation;

@@ -2,16 +2,15 @@
 #ifndef KELVARO_UI_INFO_FRMWHY_H
 #define KELVARO_UI_INFO_FRMWHY_H
 
-#include <QFrame>
+#include "ui/info/infoframe.h"
 
 class QTextEdit;
-class QPushButton;
 
 namespace kelvaro::ui {
 
 // Why the tool exists, in four paragraphs. No title bar: any key that types a character, or a click on
 // the text or its frame, closes it.
-class frmWhy : public QFrame
+class frmWhy : public InfoFrame
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmWhy)
@@ -21,10 +20,8 @@ public:
     ~frmWhy() override;
 
 private:
-    void createControls();
+    void createText();
 
-    QPushButton *Command1 = nullptr;
-    QFrame *Frame1 = nullptr;
     QTextEdit *Text1 = nullptr;
 };
 

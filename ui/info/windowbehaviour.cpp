@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/info/windowbehaviour.h"
 
+#include "ui/common/clickdetector.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -45,41 +46,6 @@ private:
     QWidget *m_window;
 };
 
-class ClickCloser final : public QObject
-{
-public:
-    ClickCloser(QWidget *window, QWidget *target) : QObject(target), m_window(window), m_target(target) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (mouse->button() == Qt::LeftButton)
-                handle(event->type() == QEvent::MouseButtonPress, mouse->position().toPoint());
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    // A click is a press and a release over the target; a press dragged off it and released elsewhere is none.
-    void handle(bool press, QPoint position)
-    {
-        if (press) {
-            m_pressed = true;
-            return;
-        }
-        const bool click = m_pressed && m_target->rect().contains(position);
-        m_pressed = false;
-        if (click)
-            m_window->close();
-    }
-
-    QWidget *m_window;
-    QWidget *m_target;
-    bool m_pressed = false;
-};
-
 } // namespace
 
 void centerOnScreen(QWidget *window)
@@ -104,7 +70,7 @@ void closeOnCharacterKey(QWidget *window)
 
 void closeOnClick(QWidget *window, QWidget *target)
 {
-    target->installEventFilter(new ClickCloser(window, target));
+    QObject::connect(new ClickDetector(target), &ClickDetector::clicked, window, &QWidget::close);
 }
 
 } // namespace kelvaro::ui

@@ -14,8 +14,8 @@ void centerOnScreen(QWidget *window);
 // Covers the window and the widgets it holds at the time of the call.
 void closeOnCharacterKey(QWidget *window);
 
-// Closes `window` when `target` is clicked: the left button pressed and released over it. Clicks that
-// `target`'s children leave unhandled count as well.
+// Closes `window` when `target` is clicked, as ClickDetector tells a click: clicks that `target`'s
+// children leave unhandled count as well.
 void closeOnClick(QWidget *window, QWidget *target);
 
 } // namespace kelvaro::ui

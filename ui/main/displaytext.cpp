@@ -14,27 +14,6 @@ QString displayText(std::string_view bytes)
     return QString::fromStdString(engine::displayName(bytes));
 }
 
-QStringList displayTexts(const std::vector<std::string> &names)
-{
-    QStringList texts;
-    texts.reserve(qsizetype(names.size()));
-    for (const std::string &name : names)
-        texts.append(displayText(name));
-    return texts;
-}
-
-QStringList displayTexts(const std::vector<std::string> &names, const std::vector<std::string> &before,
-                         const QStringList &beforeTexts)
-{
-    QStringList texts;
-    texts.reserve(qsizetype(names.size()));
-    for (std::size_t row = 0; row < names.size(); ++row) {
-        const bool same = row < before.size() && qsizetype(row) < beforeTexts.size() && names[row] == before[row];
-        texts.append(same ? beforeTexts[qsizetype(row)] : displayText(names[row]));
-    }
-    return texts;
-}
-
 ElidedText elideStart(const QString &text, const QFontMetrics &metrics, int width)
 {
     if (metrics.horizontalAdvance(text) <= width)

@@ -3,10 +3,7 @@
 #define KELVARO_UI_MAIN_DISPLAYTEXT_H
 
 #include <QString>
-#include <QStringList>
-#include <string>
 #include <string_view>
-#include <vector>
 
 class QFontMetrics;
 
@@ -15,11 +12,6 @@ namespace kelvaro::ui {
 // How a name or path of exact bytes is shown, in every list, label and tool tip: the engine's rule
 // (UTF-8 as it is, otherwise GBK), so a name reads the same in the window and in kelvaro-cli.
 QString displayText(std::string_view bytes);
-QStringList displayTexts(const std::vector<std::string> &names);
-// The same, taking the text of each row whose bytes equal those of the same row in `before` from
-// `beforeTexts` (displayTexts of `before`): a preview mostly repeats its rows.
-QStringList displayTexts(const std::vector<std::string> &names, const std::vector<std::string> &before,
-                         const QStringList &beforeTexts);
 
 struct ElidedText
 {

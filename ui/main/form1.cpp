@@ -2,15 +2,16 @@
 #include "ui/main/form1.h"
 
 #include "engine/batch.h"
+#include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
+#include "ui/common/pressonenter.h"
 #include "ui/info/frmabout.h"
 #include "ui/info/frmhistory.h"
 #include "ui/info/frmwhy.h"
 #include "ui/info/showonce.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/chooserrules.h"
-#include "ui/main/displaytext.h"
 #include "ui/main/fulltextdelegate.h"
 #include "ui/main/messagedialogs.h"
 #include "ui/main/pathlabel.h"
@@ -19,17 +20,20 @@
 #include "ui/main/togglelistview.h"
 #include "ui/main/workpathdialog.h"
 
-#include <QDir>
-#include <QFile>
-#include <QKeyEvent>
+#include <QAction>
+#include <QActionGroup>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStringList>
 #include <QToolButton>
+#include <span>
 
 namespace kelvaro::ui {
 
@@ -41,26 +45,36 @@ const QStringList kNumberingCaptions = {QStringLiteral("不在歌名后加数字
                                         QStringLiteral("电脑顺序编排后两位数字")};
 const QStringList kScopeCaptions = {QStringLiteral("转换选目录中所有的文件"), QStringLiteral("转换目录中选定文件")};
 
-template <std::size_t N> int checkedIndex(const std::array<QAction *, N> &items)
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (items[i]->isChecked())
-            return int(i);
-    }
-    return 0;
-}
-
-template <std::size_t N> void checkOnly(const std::array<QAction *, N> &items, int index)
-{
-    for (std::size_t i = 0; i < N; ++i)
-        items[i]->setChecked(int(i) == index);
-}
-
 QAction *addNamedSeparator(QMenu *menu, const QString &name)
 {
     QAction *separator = menu->addSeparator();
     separator->setObjectName(name);
     return separator;
+}
+
+// An either-or choice: one checkable item per caption, named `name` with its index, whose index is its
+// data. The group keeps exactly one item checked, also when the checked one is clicked again.
+QActionGroup *addChoice(QMenu *menu, const QStringList &captions, const QString &name, std::span<QAction *> items)
+{
+    auto *group = new QActionGroup(menu);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QAction *item = menu->addAction(captions[qsizetype(i)]);
+        item->setObjectName(name.arg(i));
+        item->setCheckable(true);
+        item->setData(int(i));
+        group->addAction(item);
+        items[i] = item;
+    }
+    return group;
+}
+
+Settings settingsOf(const engine::Session &session)
+{
+    Settings settings;
+    settings.lastPath = session.workPath;
+    settings.numbering = session.numbering;
+    settings.scope = session.scope;
+    return settings;
 }
 
 } // namespace
@@ -107,7 +121,7 @@ void form1::createLabels(QWidget *client)
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
     work_path->setCursor(pathCursor());
-    connect(work_path, &ClickLabel::clicked, this, &form1::choose_work_path);
+    connect(new ClickDetector(work_path), &ClickDetector::clicked, this, &form1::choose_work_path);
 
     Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -146,7 +160,7 @@ void form1::createLists(QWidget *client)
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setItemDelegate(delegate);
     }
-    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &form1::preview);
+    connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &form1::selectRows);
     keepListsInStep();
 }
 
@@ -192,7 +206,7 @@ QToolButton *form1::createButton(QWidget *client, const QString &name, const QSt
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFocusPolicy(Qt::StrongFocus);
     button->setGeometry(place);
-    button->installEventFilter(this);
+    pressOnEnter(button);
     return button;
 }
 
@@ -226,19 +240,12 @@ void form1::createSettingsMenu()
     m_setting_1 = menu_seeting->addAction(QStringLiteral("设置工作路径"), this, &form1::choose_work_path);
     m_setting_1->setObjectName(QStringLiteral("m_setting_1"));
     a3 = addNamedSeparator(menu_seeting, QStringLiteral("a3"));
-    for (int i = 0; i < int(m_setting_2.size()); ++i) {
-        QAction *item = menu_seeting->addAction(kNumberingCaptions[i], this, [this, i] { selectNumbering(i); });
-        item->setObjectName(QStringLiteral("m_setting_2_%1").arg(i));
-        item->setCheckable(true);
-        m_setting_2[std::size_t(i)] = item;
-    }
+    QActionGroup *numbering =
+        addChoice(menu_seeting, kNumberingCaptions, QStringLiteral("m_setting_2_%1"), m_setting_2);
+    connect(numbering, &QActionGroup::triggered, this, &form1::selectNumbering);
     a4 = addNamedSeparator(menu_seeting, QStringLiteral("a4"));
-    for (int i = 0; i < int(m_setting_3.size()); ++i) {
-        QAction *item = menu_seeting->addAction(kScopeCaptions[i], this, [this, i] { selectScope(i); });
-        item->setObjectName(QStringLiteral("m_setting_3_%1").arg(i));
-        item->setCheckable(true);
-        m_setting_3[std::size_t(i)] = item;
-    }
+    QActionGroup *scope = addChoice(menu_seeting, kScopeCaptions, QStringLiteral("m_setting_3_%1"), m_setting_3);
+    connect(scope, &QActionGroup::triggered, this, &form1::selectScope);
 }
 
 void form1::createHelpMenu()
@@ -267,11 +274,12 @@ void form1::setTabOrder()
 
 void form1::load()
 {
-    work_path->setPath(SettingsStore::readPath(kLastPathKey, QFile::encodeName(QDir::homePath()).toStdString()));
-    const QString numbering = SettingsStore::read(kAddNumberKey, menuIndexText(0));
-    checkOnly(m_setting_2, storedMenuIndex(numbering.toStdString(), int(m_setting_2.size())));
-    const QString scope = SettingsStore::read(kConvertAllKey, menuIndexText(0));
-    checkOnly(m_setting_3, storedMenuIndex(scope.toStdString(), int(m_setting_3.size())));
+    Settings settings;
+    settings.load();
+    m_session.numbering = settings.numbering;
+    m_session.scope = settings.scope;
+    showModes();
+    setWorkPath(settings.lastPath);
     scan();
 }
 
@@ -285,49 +293,59 @@ void form1::showEvent(QShowEvent *event)
     move(screen.center() - QPoint(width() / 2, height() / 2));
 }
 
-// Enter presses the picture button that has the focus, as Space does.
-bool form1::eventFilter(QObject *watched, QEvent *event)
+void form1::setWorkPath(const std::string &path)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        auto *button = qobject_cast<QToolButton *>(watched);
-        if (button && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            button->click();
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    m_session.workPath = path;
+    work_path->setPath(path);
 }
 
-// The engine reads the state the controls hold: the work folder, the checked modes and the selection.
-void form1::syncSession()
+void form1::showModes()
 {
-    m_session.workPath = work_path->path();
-    m_session.numbering = static_cast<engine::Numbering>(checkedIndex(m_setting_2));
-    m_session.scope = m_setting_3[1]->isChecked() ? engine::Scope::Selected : engine::Scope::All;
-    std::vector<char> &selected = m_session.table.selected;
-    selected.assign(m_session.table.List1.size(), 0);
-    for (const QItemSelectionRange &range : List1->selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom() && row < int(selected.size()); ++row)
-            selected[std::size_t(row)] = 1;
-    }
+    m_setting_2[std::size_t(m_session.numbering)]->setChecked(true);
+    m_setting_3[std::size_t(m_session.scope)]->setChecked(true);
+}
+
+void form1::selectNumbering(QAction *item)
+{
+    m_session.numbering = static_cast<engine::Numbering>(item->data().toInt());
+    preview();
+}
+
+void form1::selectScope(QAction *item)
+{
+    m_session.scope = static_cast<engine::Scope>(item->data().toInt());
+    preview();
+}
+
+// A new table arrives with no row selected, in the session and in List1 alike; from then on each change
+// of the selection is written into the session as it happens.
+void form1::selectRows(const QItemSelection &selected, const QItemSelection &deselected)
+{
+    std::vector<char> &flags = m_session.table.selected;
+    flags.resize(m_session.table.List1.size());
+    const auto mark = [&flags](const QItemSelection &ranges, char flag) {
+        for (const QItemSelectionRange &range : ranges) {
+            for (int row = range.top(); row <= range.bottom() && row < int(flags.size()); ++row)
+                flags[std::size_t(row)] = flag;
+        }
+    };
+    mark(deselected, 0);
+    mark(selected, 1);
+    preview();
 }
 
 // A new table after a scan: nothing selected, both lists from the top.
 void form1::showTable()
 {
-    m_list1Model->setRows(displayTexts(m_session.table.List1));
-    m_fullModel->setRows(displayTexts(m_session.table.List1_full));
-    m_list2Model->setRows(displayTexts(m_session.table.List2));
-    m_list2Shown = m_session.table.List2;
+    m_list1Model->setRows(m_session.table.List1);
+    m_fullModel->setRows(m_session.table.List1_full);
+    m_list2Model->setRows(m_session.table.List2);
     List1->scrollToTop();
 }
 
 void form1::scan()
 {
     const BusyCursor busy;
-    syncSession();
     engine::scan(m_session, m_fs);
     showTable();
 }
@@ -336,49 +354,33 @@ void form1::scan()
 void form1::preview()
 {
     const BusyCursor busy;
-    syncSession();
     engine::preview(m_session, m_fs);
-    m_list2Model->updateRows(displayTexts(m_session.table.List2, m_list2Shown, m_list2Model->rows()));
-    m_list2Shown = m_session.table.List2;
+    m_list2Model->updateRows(m_session.table.List2);
 }
 
 void form1::renameFiles()
 {
     const BusyCursor busy;
-    syncSession();
     MessageDialogs dialogs(this);
     engine::renamePass(m_session, m_fs, dialogs);
     showTable();
 }
 
+// The chosen folder is stored whenever the chooser closes, after Cancel too; the modes wait for 退出.
 void form1::choose_work_path()
 {
-    WorkPathDialog dialog(work_path->path(), this);
+    WorkPathDialog dialog(m_session.workPath, this);
     dialog.move(chooserPosition(frameGeometry().topLeft(), work_path->geometry()));
     dialog.exec();
     if (!dialog.PathIn.empty())
-        work_path->setPath(dialog.PathIn);
-    SettingsStore::writePath(kLastPathKey, work_path->path());
+        setWorkPath(dialog.PathIn);
+    settingsOf(m_session).saveLastPath();
     scan();
-}
-
-void form1::selectNumbering(int index)
-{
-    checkOnly(m_setting_2, index);
-    preview();
-}
-
-void form1::selectScope(int index)
-{
-    checkOnly(m_setting_3, index == 0 ? 0 : 1);
-    preview();
 }
 
 void form1::quit()
 {
-    SettingsStore::writePath(kLastPathKey, work_path->path());
-    SettingsStore::write(kAddNumberKey, menuIndexText(checkedIndex(m_setting_2)));
-    SettingsStore::write(kConvertAllKey, menuIndexText(checkedIndex(m_setting_3)));
+    settingsOf(m_session).save();
     close();
 }
 

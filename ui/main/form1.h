@@ -7,12 +7,18 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QString>
 #include <array>
+#include <string>
 
 class QAction;
+class QIcon;
+class QItemSelection;
 class QLabel;
 class QListView;
 class QMenu;
+class QShowEvent;
 class QToolButton;
 
 namespace kelvaro::ui {
@@ -25,7 +31,8 @@ class frmHistory;
 class frmWhy;
 
 // The main window: the work folder, the file table with the proposed names, and the commands that
-// scan, preview and rename. It holds the engine's state; its controls are that state's only copy.
+// scan, preview and rename. The engine's session is its whole state: every change goes into the session
+// first, and the controls only show it.
 class form1 : public QMainWindow
 {
     Q_OBJECT
@@ -41,13 +48,10 @@ public slots:
     void preview();
     void renameFiles();
     void choose_work_path();
-    void selectNumbering(int index);
-    void selectScope(int index);
     void quit();
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -64,7 +68,11 @@ private:
     void setTabOrder();
     void load();
 
-    void syncSession();
+    void setWorkPath(const std::string &path);
+    void showModes();
+    void selectNumbering(QAction *item);
+    void selectScope(QAction *item);
+    void selectRows(const QItemSelection &selected, const QItemSelection &deselected);
     void showTable();
     void showWhy();
     void showHistory();
@@ -75,7 +83,6 @@ private:
     RowsModel *m_list1Model = nullptr;
     RowsModel *m_list2Model = nullptr;
     RowsModel *m_fullModel = nullptr;
-    std::vector<std::string> m_list2Shown; // the preview rows List2 shows, as bytes
     bool m_placed = false;
 
     QLabel *Label1 = nullptr;

@@ -10,7 +10,7 @@
 
 namespace kelvaro::ui {
 
-PathLabel::PathLabel(QWidget *parent) : ClickLabel(parent)
+PathLabel::PathLabel(QWidget *parent) : QLabel(parent)
 {
     // A folder may be named like markup ("<b>live"); it is shown as named.
     setTextFormat(Qt::PlainText);
@@ -50,13 +50,13 @@ void PathLabel::paintEvent(QPaintEvent *)
 
 void PathLabel::resizeEvent(QResizeEvent *event)
 {
-    ClickLabel::resizeEvent(event);
+    QLabel::resizeEvent(event);
     updateToolTip();
 }
 
 void PathLabel::changeEvent(QEvent *event)
 {
-    ClickLabel::changeEvent(event);
+    QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateToolTip();
 }

@@ -2,8 +2,9 @@
 #ifndef KELVARO_UI_MAIN_PATHLABEL_H
 #define KELVARO_UI_MAIN_PATHLABEL_H
 
-#include "ui/main/clicklabel.h"
-
+#include <QLabel>
+#include <QRect>
+#include <QString>
 #include <string>
 
 namespace kelvaro::ui {
@@ -11,7 +12,7 @@ namespace kelvaro::ui {
 // A folder's path on one line. Its text is always the whole path as shown by displayText; when that
 // does not fit, the label paints the path's end, elided at the start, and the tool tip gives the whole.
 // The exact bytes of the path ride along, since the text cannot always give them back.
-class PathLabel : public ClickLabel
+class PathLabel : public QLabel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PathLabel)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/rowsmodel.h"
 
-#include <utility>
+#include "ui/main/displaytext.h"
 
 namespace kelvaro::ui {
 
@@ -9,31 +9,40 @@ RowsModel::RowsModel(QObject *parent) : QAbstractListModel(parent) {}
 
 int RowsModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_texts.size());
 }
 
 QVariant RowsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_texts.size())
         return {};
-    return m_rows[index.row()];
+    return m_texts[index.row()];
 }
 
-void RowsModel::setRows(QStringList rows)
+void RowsModel::setRows(const std::vector<std::string> &names)
 {
     beginResetModel();
-    m_rows = std::move(rows);
+    m_names = names;
+    m_texts.clear();
+    m_texts.reserve(qsizetype(names.size()));
+    for (const std::string &name : names)
+        m_texts.append(displayText(name));
     endResetModel();
 }
 
-void RowsModel::updateRows(QStringList rows)
+void RowsModel::updateRows(const std::vector<std::string> &names)
 {
-    if (rows.size() != m_rows.size() || rows.isEmpty()) {
-        setRows(std::move(rows));
+    if (names.size() != m_names.size() || names.empty()) {
+        setRows(names);
         return;
     }
-    m_rows = std::move(rows);
-    emit dataChanged(index(0), index(int(m_rows.size()) - 1), {Qt::DisplayRole});
+    for (std::size_t row = 0; row < names.size(); ++row) {
+        if (names[row] != m_names[row]) {
+            m_names[row] = names[row];
+            m_texts[qsizetype(row)] = displayText(names[row]);
+        }
+    }
+    emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
 }
 
 } // namespace kelvaro::ui

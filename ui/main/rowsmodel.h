@@ -4,10 +4,13 @@
 
 #include <QAbstractListModel>
 #include <QStringList>
+#include <string>
+#include <vector>
 
 namespace kelvaro::ui {
 
-// The texts one list of the file table shows. The window hands them over after each pass.
+// One list of the file table: the names of its rows in exact bytes, shown by the display rule. The window
+// hands the rows over after each pass.
 class RowsModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -20,14 +23,15 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // A new table: views drop their selection and start from the top.
-    void setRows(QStringList rows);
-    // New texts for the same rows: views keep their selection and scroll position. A different number
-    // of rows is a new table, as setRows.
-    void updateRows(QStringList rows);
-    const QStringList &rows() const { return m_rows; }
+    void setRows(const std::vector<std::string> &names);
+    // New names for the same rows: views keep their selection and scroll position. A preview mostly
+    // repeats its rows, so a row whose bytes did not change keeps its text. A different number of rows is
+    // a new table, as setRows.
+    void updateRows(const std::vector<std::string> &names);
 
 private:
-    QStringList m_rows;
+    std::vector<std::string> m_names;
+    QStringList m_texts;
 };
 
 } // namespace kelvaro::ui

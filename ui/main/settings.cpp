@@ -4,7 +4,12 @@
 #include "engine/gbk.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <cstdint>
 
 namespace kelvaro::ui {
@@ -13,6 +18,11 @@ namespace {
 
 const QString kApplication = QStringLiteral("Kelvaro");
 const QString kSection = QStringLiteral("setting");
+const QString kLastPathKey = QStringLiteral("lastpath");
+const QString kAddNumberKey = QStringLiteral("addnumber");
+const QString kConvertAllKey = QStringLiteral("ConvertAll");
+constexpr int kNumberingItems = 3;
+constexpr int kScopeItems = 2;
 
 bool isBlank(char c)
 {
@@ -32,19 +42,21 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-QVariant readValue(const QString &key)
+// Section "setting" of the tool's INI file.
+class Store
 {
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication);
-    settings.beginGroup(kSection);
-    return settings.value(key);
-}
+public:
+    Store() : m_settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication)
+    {
+        m_settings.beginGroup(kSection);
+    }
 
-void writeValue(const QString &key, const QVariant &value)
-{
-    QSettings settings(QSettings::IniFormat, QSettings::UserScope, kApplication, kApplication);
-    settings.beginGroup(kSection);
-    settings.setValue(key, value);
-}
+    QVariant value(const QString &key) const { return m_settings.value(key); }
+    void setValue(const QString &key, const QVariant &value) { m_settings.setValue(key, value); }
+
+private:
+    QSettings m_settings;
+};
 
 QString asText(const QVariant &value)
 {
@@ -52,6 +64,30 @@ QString asText(const QVariant &value)
     if (value.typeId() == QMetaType::QStringList)
         return value.toStringList().join(u',');
     return value.toString();
+}
+
+std::string readPath(const Store &store)
+{
+    const QVariant value = store.value(kLastPathKey);
+    if (!value.isValid())
+        return QFile::encodeName(QDir::homePath()).toStdString();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().toStdString();
+    return asText(value).toStdString();
+}
+
+void writePath(Store &store, const std::string &bytes)
+{
+    if (engine::isValidUtf8(bytes))
+        store.setValue(kLastPathKey, QString::fromStdString(bytes));
+    else
+        store.setValue(kLastPathKey, QByteArray::fromStdString(bytes));
+}
+
+int readMenuIndex(const Store &store, const QString &key, int itemCount)
+{
+    const QVariant value = store.value(key);
+    return value.isValid() ? storedMenuIndex(asText(value).toStdString(), itemCount) : 0;
 }
 
 } // namespace
@@ -82,38 +118,26 @@ int storedMenuIndex(std::string_view text, int itemCount)
     return static_cast<int>(value);
 }
 
-QString menuIndexText(int index)
+void Settings::load()
 {
-    return QString::number(index);
+    const Store store;
+    lastPath = readPath(store);
+    numbering = static_cast<engine::Numbering>(readMenuIndex(store, kAddNumberKey, kNumberingItems));
+    scope = static_cast<engine::Scope>(readMenuIndex(store, kConvertAllKey, kScopeItems));
 }
 
-QString SettingsStore::read(const QString &key, const QString &defaultValue)
+void Settings::save() const
 {
-    const QVariant value = readValue(key);
-    return value.isValid() ? asText(value) : defaultValue;
+    Store store;
+    writePath(store, lastPath);
+    store.setValue(kAddNumberKey, QString::number(static_cast<int>(numbering)));
+    store.setValue(kConvertAllKey, QString::number(static_cast<int>(scope)));
 }
 
-void SettingsStore::write(const QString &key, const QString &value)
+void Settings::saveLastPath() const
 {
-    writeValue(key, value);
-}
-
-std::string SettingsStore::readPath(const QString &key, const std::string &defaultValue)
-{
-    const QVariant value = readValue(key);
-    if (!value.isValid())
-        return defaultValue;
-    if (value.typeId() == QMetaType::QByteArray)
-        return value.toByteArray().toStdString();
-    return asText(value).toStdString();
-}
-
-void SettingsStore::writePath(const QString &key, const std::string &bytes)
-{
-    if (engine::isValidUtf8(bytes))
-        writeValue(key, QString::fromStdString(bytes));
-    else
-        writeValue(key, QByteArray::fromStdString(bytes));
+    Store store;
+    writePath(store, lastPath);
 }
 
 } // namespace kelvaro::ui

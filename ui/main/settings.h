@@ -2,39 +2,36 @@
 #ifndef KELVARO_UI_MAIN_SETTINGS_H
 #define KELVARO_UI_MAIN_SETTINGS_H
 
-#include <QString>
+#include "engine/session.h"
+#include "engine/songname.h"
+
 #include <string>
 #include <string_view>
 
 namespace kelvaro::ui {
-
-inline const QString kLastPathKey = QStringLiteral("lastpath");
-inline const QString kAddNumberKey = QStringLiteral("addnumber");
-inline const QString kConvertAllKey = QStringLiteral("ConvertAll");
 
 // The menu item a stored mode names: a whole decimal number from 0 to itemCount - 1 (blanks around it,
 // a sign and a fraction of zeros allowed). Anything else names item 0, so a damaged store can never
 // leave a menu without its check mark.
 int storedMenuIndex(std::string_view text, int itemCount);
 
-// The text stored for a menu index: its decimal digits.
-QString menuIndexText(int index);
-
-// The per-user store of the three settings: section "setting" of
-// $XDG_CONFIG_HOME/Kelvaro/Kelvaro.ini (an INI file, so it can be read and mended by hand).
-// A store that cannot be read gives the defaults; a write that fails is dropped: neither stops the tool.
-class SettingsStore
+// What the tool keeps between runs, in section "setting" of $XDG_CONFIG_HOME/Kelvaro/Kelvaro.ini (an INI
+// file, so it can be read and mended by hand). A store that cannot be read gives the defaults; a write
+// that fails is dropped: neither stops the tool.
+class Settings
 {
 public:
-    // The stored text of `key`, or `defaultValue` when the key is absent.
-    static QString read(const QString &key, const QString &defaultValue);
-    // Creates or replaces `key`.
-    static void write(const QString &key, const QString &value);
+    // "lastpath": the work folder in exact bytes. It is stored as text when it is UTF-8, so the file reads
+    // and mends by hand, and as a byte array otherwise (a folder named on a Chinese Windows machine).
+    std::string lastPath;
+    engine::Numbering numbering = engine::Numbering::None; // "addnumber": "0", "1" or "2"
+    engine::Scope scope = engine::Scope::All;              // "ConvertAll": "0" or "1"
 
-    // A path in exact bytes. It is stored as text when it is UTF-8, so the file reads and mends by hand as
-    // before, and as a byte array otherwise (a folder named on a Chinese Windows machine).
-    static std::string readPath(const QString &key, const std::string &defaultValue);
-    static void writePath(const QString &key, const std::string &bytes);
+    // Missing values give the home folder and the first menu items.
+    void load();
+    void save() const;
+    // The work folder alone: the chooser keeps it whenever it closes, the modes wait for 退出.
+    void saveLastPath() const;
 };
 
 } // namespace kelvaro::ui

@@ -3,6 +3,7 @@
 
 #include "engine/folders.h"
 #include "ui/common/look.h"
+#include "ui/common/pressonenter.h"
 #include "ui/main/chooserrules.h"
 #include "ui/main/dirlistmodel.h"
 #include "ui/main/displaytext.h"
@@ -113,10 +114,11 @@ void WorkPathDialog::createControls()
     Command2 = new QPushButton(QStringLiteral("取 消"), area);
     Command2->setObjectName(QStringLiteral("Command2"));
     Command2->setGeometry(twipsRect(2520, 3120, 1095, 375));
-    // No default button: Enter presses only the button that has the focus (see eventFilter).
+    // No default button: Enter presses only the button that has the focus.
     for (QPushButton *button : {Command1, Command2}) {
         button->setFont(songFont(12));
         button->setAutoDefault(false);
+        pressOnEnter(button);
     }
 
     setTabOrder(Command2, Command1);
@@ -207,10 +209,9 @@ void WorkPathDialog::openRow(const QModelIndex &index)
         QApplication::beep();
 }
 
-// Label1 shows the folder; its exact bytes are the folder the directory list has open.
 void WorkPathDialog::confirm()
 {
-    PathIn = Label1->path();
+    PathIn = m_dirPath;
     accept();
 }
 
@@ -220,8 +221,8 @@ void WorkPathDialog::cancel()
     reject();
 }
 
-// Key preview: Esc cancels whichever control has the focus; Enter presses the button that has the focus
-// and opens the folder highlighted in the directory list.
+// Key preview: Esc cancels whichever control has the focus; Enter opens the folder highlighted in the
+// directory list.
 bool WorkPathDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -231,15 +232,9 @@ bool WorkPathDialog::eventFilter(QObject *watched, QEvent *event)
         cancel();
         return true;
     }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        if (watched == Dir1) {
-            openRow(Dir1->currentIndex());
-            return true;
-        }
-        if (auto *button = qobject_cast<QPushButton *>(watched)) {
-            button->click();
-            return true;
-        }
+    if (watched == Dir1 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        openRow(Dir1->currentIndex());
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }
