@@ -2,8 +2,10 @@
 // The main window's preview and scan against the engine's own on the same folder: the views must not be
 // the slow part. A window pass includes the events it posts (layout and painting of the lists).
 #include "bench/fixture.h"
-#include "engine/batch.h"
 #include "engine/filesystem.h"
+#include "engine/posixfs.h"
+#include "engine/preview.h"
+#include "engine/scan.h"
 #include "engine/session.h"
 #include "ui/main/form1.h"
 #include "ui/main/settings.h"
@@ -14,10 +16,12 @@
 #include <QListView>
 #include <QSettings>
 #include <QStandardPaths>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -26,6 +30,9 @@ using kelvaro::bench::warm;
 using kelvaro::bench::warmSession;
 namespace engine = kelvaro::engine;
 using Clock = std::chrono::steady_clock;
+
+// The preview's threads, as the window sizes them.
+const unsigned kThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
 
 // A window started on `folder`, with a settings store of its own under the build folder.
 std::unique_ptr<kelvaro::ui::form1> windowOn(const std::string &folder)
@@ -57,9 +64,9 @@ void EnginePreview(benchmark::State &state)
 {
     engine::Session session = warmSession(std::size_t(state.range(0)));
     engine::PosixFileSystem fs;
-    engine::scan(session, fs);
+    engine::scan(session, fs, kThreads);
     for (auto _ : state) {
-        engine::preview(session, fs);
+        engine::preview(session, fs, kThreads);
         benchmark::DoNotOptimize(session.table.List2.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -84,7 +91,7 @@ void paired(benchmark::State &state, const char *button, void (*enginePass)(engi
     engine::Session session = warmSession(std::size_t(state.range(0)));
     const auto window = windowOn(session.workPath);
     engine::PosixFileSystem fs;
-    engine::scan(session, fs);
+    engine::scan(session, fs, kThreads);
     Clock::duration engineTime{};
     Clock::duration windowTime{};
     bool engineFirst = true;
@@ -112,12 +119,12 @@ void paired(benchmark::State &state, const char *button, void (*enginePass)(engi
 
 void PairedPreview(benchmark::State &state)
 {
-    paired(state, "Com_Preview", [](engine::Session &s, engine::FileSystem &fs) { engine::preview(s, fs); });
+    paired(state, "Com_Preview", [](engine::Session &s, engine::FileSystem &fs) { engine::preview(s, fs, kThreads); });
 }
 
 void PairedScan(benchmark::State &state)
 {
-    paired(state, "Com_path_ref", [](engine::Session &s, engine::FileSystem &fs) { engine::scan(s, fs); });
+    paired(state, "Com_path_ref", [](engine::Session &s, engine::FileSystem &fs) { engine::scan(s, fs, kThreads); });
 }
 
 BENCHMARK(EnginePreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/posixfs.h"
 #include "tests/main/windowtesting.h"
 #include "tests/support/mp3file.h"
 #include "ui/main/chooserrules.h"
@@ -85,6 +86,7 @@ private:
 
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<TempDir> m_root;
+    kelvaro::engine::PosixFileSystem m_fs;
 };
 
 void ChooserTest::init()
@@ -106,7 +108,7 @@ void ChooserTest::cleanup()
 
 void ChooserTest::loadsOnTheFolderHandedIn()
 {
-    WorkPathDialog dialog(path("other") + "/");
+    WorkPathDialog dialog(m_fs, path("other") + "/");
     QCOMPARE(dialog.objectName(), QStringLiteral("选择路径"));
     QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
     QCOMPARE(dialog.PathIn, path("other") + "/");
@@ -136,7 +138,7 @@ void ChooserTest::loadsOnTheFolderHandedIn()
 
 void ChooserTest::missingFolderOpensTheHomeFolder()
 {
-    WorkPathDialog dialog(path("gone"));
+    WorkPathDialog dialog(m_fs, path("gone"));
     QCOMPARE(QString::fromStdString(dialog.PathIn), m_sandbox->home());
     QCOMPARE(labelOf(&dialog), m_sandbox->home());
     QCOMPARE(QString::fromStdString(dialog.dirPath()), m_sandbox->home());
@@ -144,7 +146,7 @@ void ChooserTest::missingFolderOpensTheHomeFolder()
 
 void ChooserTest::onlyOpeningAFolderMovesIt()
 {
-    WorkPathDialog dialog(path("other"));
+    WorkPathDialog dialog(m_fs, path("other"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *dir = dialog.findChild<QListView *>("Dir1");
@@ -200,7 +202,7 @@ void ChooserTest::closes()
     QFETCH(QString, pathIn);
     QFETCH(QString, result);
 
-    WorkPathDialog dialog(path(pathIn.toUtf8().constData()));
+    WorkPathDialog dialog(m_fs, path(pathIn.toUtf8().constData()));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     if (how.startsWith(QStringLiteral("open inner")))
@@ -306,7 +308,7 @@ void ChooserTest::markupLikeNamesShowAsNamed()
     QCOMPARE(window.findChild<QLabel *>("work_path")->textFormat(), Qt::PlainText);
     QCOMPARE(window.findChild<QLabel *>("work_path")->text(), named);
 
-    WorkPathDialog dialog(path("<b>live"));
+    WorkPathDialog dialog(m_fs, path("<b>live"));
     auto *label = dialog.findChild<QLabel *>("Label1");
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), named);
@@ -323,7 +325,7 @@ void ChooserTest::longFolderShowsItsEnd()
         deep += part;
     std::filesystem::create_directories(deep);
 
-    WorkPathDialog dialog(deep);
+    WorkPathDialog dialog(m_fs, deep);
     auto *label = dialog.findChild<kelvaro::ui::PathLabel *>("Label1");
     const QString full = QString::fromStdString(deep);
     QCOMPARE(label->text(), full);
@@ -348,7 +350,7 @@ void ChooserTest::listsFoldersWhateverTheirNames()
     for (const std::string &name : names)
         std::filesystem::create_directory(m_root->file(name));
 
-    WorkPathDialog dialog(m_root->path());
+    WorkPathDialog dialog(m_fs, m_root->path());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *dir = dialog.findChild<QListView *>("Dir1");

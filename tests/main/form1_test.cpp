@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/posixfs.h"
 #include "tests/main/windowtesting.h"
 #include "tests/support/mp3file.h"
 #include "ui/common/look.h"
@@ -838,7 +839,8 @@ void Form1Test::oneSongFontEverywhere()
     QCOMPARE(QFontInfo(boxFont).family(), song);
     QCOMPARE(boxFont.pointSizeF(), 10.5);
 
-    kelvaro::ui::WorkPathDialog chooser(m_album->path());
+    kelvaro::engine::PosixFileSystem fs;
+    kelvaro::ui::WorkPathDialog chooser(fs, m_album->path());
     for (const char *name : {"Drive1", "Dir1", "Label1", "Command1"})
         QCOMPARE(QFontInfo(chooser.findChild<QWidget *>(name)->font()).family(), song);
     kelvaro::ui::frmWhy why;

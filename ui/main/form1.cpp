@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/form1.h"
 
-#include "engine/batch.h"
+#include "engine/preview.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
 #include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
@@ -346,7 +348,7 @@ void form1::showTable()
 void form1::scan()
 {
     const BusyCursor busy;
-    engine::scan(m_session, m_fs);
+    engine::scan(m_session, m_fs, m_previewThreads);
     showTable();
 }
 
@@ -354,7 +356,7 @@ void form1::scan()
 void form1::preview()
 {
     const BusyCursor busy;
-    engine::preview(m_session, m_fs);
+    engine::preview(m_session, m_fs, m_previewThreads);
     m_list2Model->updateRows(m_session.table.List2);
 }
 
@@ -362,14 +364,14 @@ void form1::renameFiles()
 {
     const BusyCursor busy;
     MessageDialogs dialogs(this);
-    engine::renamePass(m_session, m_fs, dialogs);
+    engine::renamePass(m_session, m_fs, dialogs, m_previewThreads);
     showTable();
 }
 
 // The chosen folder is stored whenever the chooser closes, after Cancel too; the modes wait for 退出.
 void form1::choose_work_path()
 {
-    WorkPathDialog dialog(m_session.workPath, this);
+    WorkPathDialog dialog(m_fs, m_session.workPath, this);
     dialog.move(chooserPosition(frameGeometry().topLeft(), work_path->geometry()));
     dialog.exec();
     if (!dialog.PathIn.empty())

@@ -2,15 +2,17 @@
 #ifndef KELVARO_UI_MAIN_FORM1_H
 #define KELVARO_UI_MAIN_FORM1_H
 
-#include "engine/filesystem.h"
+#include "engine/posixfs.h"
 #include "engine/session.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <string>
+#include <thread>
 
 class QAction;
 class QIcon;
@@ -79,6 +81,8 @@ private:
     void showAbout();
 
     engine::PosixFileSystem m_fs;
+    // A preview checks kept titles on this many threads: on a network share every look is a round trip.
+    unsigned m_previewThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     engine::Session m_session;
     RowsModel *m_list1Model = nullptr;
     RowsModel *m_list2Model = nullptr;

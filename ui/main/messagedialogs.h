@@ -2,7 +2,7 @@
 #ifndef KELVARO_UI_MAIN_MESSAGEDIALOGS_H
 #define KELVARO_UI_MAIN_MESSAGEDIALOGS_H
 
-#include "engine/batch.h"
+#include "engine/renamepass.h"
 
 class QWidget;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/workpathdialog.h"
 
+#include "engine/filesystem.h"
 #include "engine/folders.h"
 #include "ui/common/look.h"
 #include "ui/common/pressonenter.h"
@@ -20,8 +21,6 @@
 #include <QSignalBlocker>
 #include <QStorageInfo>
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kelvaro::ui {
 
@@ -30,26 +29,18 @@ namespace {
 constexpr int kBorder = 2;            // the raised dialog border drawn around the client area
 constexpr qreal kListPointSize = 9.0; // the size of a Chinese system's own lists
 
-bool canOpen(const std::string &folder)
-{
-    struct stat info
-    {
-    };
-    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), R_OK | X_OK) == 0;
-}
-
 std::string homeFolder()
 {
     return QFile::encodeName(QDir::homePath()).toStdString();
 }
 
-std::vector<std::string> userVolumeRoots()
+std::vector<std::string> userVolumeRoots(engine::FileSystem &fs)
 {
     std::vector<std::string> roots{"/"};
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
         const std::string root = QFile::encodeName(volume.rootPath()).toStdString();
-        if (volume.isValid() && volume.isReady() && isUserVolume(root, volume.fileSystemType()) && canOpen(root) &&
-            std::find(roots.begin(), roots.end(), root) == roots.end())
+        if (volume.isValid() && volume.isReady() && isUserVolume(root, volume.fileSystemType()) &&
+            fs.openFolder(root) && std::find(roots.begin(), roots.end(), root) == roots.end())
             roots.push_back(root);
     }
     std::sort(roots.begin(), roots.end());
@@ -64,8 +55,8 @@ int indexOf(const std::vector<std::string> &roots, const std::string &root)
 
 } // namespace
 
-WorkPathDialog::WorkPathDialog(const std::string &pathIn, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), PathIn(pathIn)
+WorkPathDialog::WorkPathDialog(engine::FileSystem &fs, const std::string &pathIn, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), PathIn(pathIn), m_fs(fs)
 {
     setObjectName(QStringLiteral("选择路径"));
     createControls();
@@ -138,7 +129,7 @@ void WorkPathDialog::createControls()
 // The list starts on the drive of the folder the tool was started in, as a drive list does.
 void WorkPathDialog::createDriveList()
 {
-    m_driveRoots = userVolumeRoots();
+    m_driveRoots = userVolumeRoots(m_fs);
     const QSignalBlocker blocker(Drive1);
     for (const std::string &root : m_driveRoots) {
         const QString shown = displayText(root);
@@ -167,13 +158,16 @@ void WorkPathDialog::load()
 // opened.
 bool WorkPathDialog::openFolder(const std::string &path)
 {
-    if (path.empty() || !canOpen(path))
+    if (path.empty())
+        return false;
+    const engine::SysResult<engine::Folder> opened = m_fs.openFolder(path);
+    if (!opened)
         return false;
     const std::string folder = listedFolder(path);
     const bool changed = folder != m_dirPath;
     m_dirPath = folder;
     // Every subfolder, whatever the encoding of its name; a listing cut short shows what it got.
-    m_dirModel->setRows(dirListRows(folder, engine::listSubfolders(folder, engine::FolderLinks::Follow).names));
+    m_dirModel->setRows(dirListRows(folder, engine::listSubfolders(m_fs, *opened, engine::FolderLinks::Follow).names));
     const QModelIndex current = m_dirModel->index(currentDirRow(folder));
     Dir1->setCurrentIndex(current);
     Dir1->scrollTo(current);

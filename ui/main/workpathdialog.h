@@ -11,6 +11,10 @@ class QListView;
 class QModelIndex;
 class QPushButton;
 
+namespace kelvaro::engine {
+class FileSystem;
+}
+
 namespace kelvaro::ui {
 
 class DirListModel;
@@ -24,8 +28,9 @@ class WorkPathDialog : public QDialog
     Q_DISABLE_COPY_MOVE(WorkPathDialog)
 
 public:
-    // Loads the dialog on `pathIn`, or on the home folder when `pathIn` cannot be opened.
-    explicit WorkPathDialog(const std::string &pathIn, QWidget *parent = nullptr);
+    // Loads the dialog on `pathIn`, or on the home folder when `pathIn` cannot be opened; folders are
+    // listed through `fs`.
+    WorkPathDialog(engine::FileSystem &fs, const std::string &pathIn, QWidget *parent = nullptr);
     ~WorkPathDialog() override;
 
     // In: the folder to start from. Out: the folder chosen by 确 定, empty after 取 消 or Esc; a close by
@@ -51,6 +56,7 @@ private:
     void confirm();
     void cancel();
 
+    engine::FileSystem &m_fs;
     std::string m_dirPath;
     std::vector<std::string> m_driveRoots;
     DirListModel *m_dirModel = nullptr;
