@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <istream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -683,8 +684,8 @@ int Runner::run()
 
 } // namespace
 
-Environment::Environment(std::istream &in, std::ostream &out, std::ostream &err)
-    : in(in), out(out), err(err),
+Environment::Environment(std::istream &input, std::ostream &output, std::ostream &errors)
+    : in(input), out(output), err(errors),
       fileSystem([](const std::string &) { return std::make_unique<engine::PosixFileSystem>(); }),
       subfolders([](const std::string &folder) { return engine::listSubfolders(folder, engine::FolderLinks::Skip); })
 {

@@ -25,7 +25,7 @@ enum ExitStatus : int {
 // what a root-run test cannot produce with permissions.
 struct Environment
 {
-    Environment(std::istream &in, std::ostream &out, std::ostream &err);
+    Environment(std::istream &input, std::ostream &output, std::ostream &errors);
 
     std::istream &in;
     std::ostream &out;             // the tables and summaries
