@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
+#include "cli/usage.h"
 #include "engine/batch.h"
 #include "engine/gbk.h"
 #include "tests/support/mp3file.h"
