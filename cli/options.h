@@ -15,14 +15,16 @@ struct Options
 {
     engine::Numbering numbering = engine::Numbering::None;
     bool select = false;
-    std::vector<std::string> selected; // --select names, exact bytes, in the order given
+    std::vector<std::string> selected{}; // --select names, exact bytes, in the order given
     bool recursive = false;
     unsigned jobs = 1; // folders at a time: -j, or else the number of processors
     bool rename = false;
     bool yes = false;
     bool json = false;
     bool help = false;
-    std::vector<std::string> folders; // as given
+    std::vector<std::string> folders{}; // as given
+
+    friend bool operator==(const Options &, const Options &) = default;
 };
 
 // Why a command line cannot run, said on one line of standard error.
