@@ -25,7 +25,9 @@ enum ExitStatus : int {
 // what a root-run test cannot produce with permissions.
 struct Environment
 {
-    Environment(std::istream &in, std::ostream &out, std::ostream &err);
+    Environment(std::istream &input, std::ostream &output, std::ostream &errors) : in(input), out(output), err(errors)
+    {
+    }
 
     std::istream &in;
     std::ostream &out;             // the tables and summaries
@@ -34,17 +36,14 @@ struct Environment
     bool stderrIsTerminal = false; // the progress line may be drawn
     unsigned processors = 1;       // the default of --jobs
     std::chrono::milliseconds progressAfter{1000};
-    // One file system per folder: each has one read slot and serves one thread.
+    // One file system per folder: each has one read slot and serves one thread. Unset: the real one.
     std::function<std::unique_ptr<engine::FileSystem>(const std::string &folder)> fileSystem;
-    // The subfolders a --recursive walk goes into.
+    // The subfolders a --recursive walk goes into. Unset: the real ones, links to folders skipped.
     std::function<engine::SubfolderListing(const std::string &folder)> subfolders;
 };
 
 // Runs kelvaro-cli on `args` (the arguments after the program name). Returns the exit status.
 int run(const std::vector<std::string> &args, Environment &env);
-
-// The --help text.
-std::string usage();
 
 } // namespace kelvaro::cli
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
+#include "cli/messages.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -15,13 +15,13 @@ int main(int argc, char *argv[])
     kelvaro::cli::Environment env(std::cin, std::cout, std::cerr);
     env.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
     env.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
-    env.processors = std::max(1u, std::thread::hardware_concurrency());
+    env.processors = std::thread::hardware_concurrency(); // 0 when unknown, which counts as 1
     int status = kelvaro::cli::run(args, env);
     // What is still buffered can fail only now, and a full disk or a closed pipe must not exit 0.
     const bool reported = !std::cout;
     if (std::fflush(stdout) != 0 || std::fclose(stdout) != 0) {
         if (!reported)
-            std::cerr << "kelvaro-cli: cannot write to standard output\n";
+            std::cerr << kelvaro::cli::message(kelvaro::cli::kCannotWrite);
         status = kelvaro::cli::UsageError;
     }
     return status;

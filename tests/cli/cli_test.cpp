@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
+#include "cli/usage.h"
 #include "engine/batch.h"
 #include "engine/gbk.h"
 #include "tests/support/mp3file.h"
@@ -419,10 +420,10 @@ TEST_F(Cli, ListingThatFailsPartWayShowsWhatItListedWarnsAndExitsOne)
     const auto failing = [](kelvaro::cli::Environment &env) {
         env.fileSystem = [](const std::string &) { return std::make_unique<PosixFileSystem>(listingFailingAfter(2)); };
     };
-    for (const bool json : {false, true}) {
-        SCOPED_TRACE(json ? "json" : "text");
+    for (const bool asJson : {false, true}) {
+        SCOPED_TRACE(asJson ? "json" : "text");
         std::vector<std::string> args = {dir.path()};
-        if (json)
+        if (asJson)
             args.insert(args.begin(), "--json");
         const Result r = runCli(args, {}, false, failing);
         EXPECT_EQ(r.status, 1);

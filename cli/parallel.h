@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-#ifndef KELVARO_CLI_INORDER_H
-#define KELVARO_CLI_INORDER_H
+#ifndef KELVARO_CLI_PARALLEL_H
+#define KELVARO_CLI_PARALLEL_H
 
 #include <algorithm>
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kelvaro::cli {
@@ -78,6 +79,19 @@ void runInOrder(std::size_t count, unsigned jobs, const std::function<Result(std
         helper.join();
     // A helper may have taken an index just before the loop above ended.
     emitReady();
+}
+
+// Runs work(0) ... work(count - 1) on up to `jobs` threads and returns the results in index order.
+template <typename Result>
+std::vector<Result> mapInParallel(std::size_t count, unsigned jobs, const std::function<Result(std::size_t)> &work)
+{
+    std::vector<Result> results;
+    results.reserve(count);
+    runInOrder<Result>(count, jobs, work, [&](Result &result) {
+        results.push_back(std::move(result));
+        return true;
+    });
+    return results;
 }
 
 } // namespace kelvaro::cli

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "cli/folderjob.h"
+
+#include "cli/countingfilesystem.h"
+#include "cli/folderplan.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+
+#include <cstddef>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace kelvaro::cli {
+
+namespace {
+
+// The question was asked once for the whole run, before any pass; the counts go into the result.
+class ConfirmedDialogs final : public engine::Dialogs
+{
+public:
+    bool confirm(const std::string &, const std::string &) override { return true; }
+    void inform(const std::string &, const std::string &) override {}
+};
+
+} // namespace
+
+FolderJob::FolderJob(const Options &options, const Environment &env, Progress &progress)
+    : m_options(options), m_env(env), m_progress(progress)
+{
+}
+
+FolderResult FolderJob::run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const
+{
+    FolderResult result;
+    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(m_env, folder.path, m_progress.filesRead);
+    result.session = session ? std::move(session) : list(folder, stage, *fs, result);
+    if (result.session)
+        finish(stage, *fs, result);
+    m_progress.folderDone();
+    return result;
+}
+
+// Returns the folder's session, or none when the folder goes no further.
+std::unique_ptr<engine::Session> FolderJob::list(const Folder &folder, Stage stage, engine::FileSystem &fs,
+                                                 FolderResult &result) const
+{
+    auto session = std::make_unique<engine::Session>();
+    session->workPath = folder.path;
+    session->numbering = m_options.numbering;
+    session->scope = m_options.select ? engine::Scope::Selected : engine::Scope::All;
+    // A preview that no pass follows reads every file once: keeping the titles would only cost.
+    session->rememberTitles = stage != Stage::Preview;
+    result.listing = engine::listFiles(*session, fs);
+    if (result.listing == engine::ScanStatus::FolderUnreadable)
+        return nullptr;
+    result.subfoldersIncomplete = folder.subfoldersIncomplete;
+    result.unmatchedName = select(session->table);
+    if (result.unmatchedName)
+        return nullptr;
+    result.listedEmpty = session->table.rowCount() == 0;
+    return session;
+}
+
+// Selects the rows that --select names; returns the first name that no row has.
+std::optional<std::string> FolderJob::select(engine::FileTable &table) const
+{
+    if (!m_options.select)
+        return std::nullopt;
+    // A script may name every file of a large folder.
+    std::unordered_map<std::string_view, std::size_t> rowOf;
+    for (std::size_t row = 0; row < table.List1.size(); ++row)
+        rowOf.emplace(table.List1[row], row);
+    for (const std::string &name : m_options.selected) {
+        const auto found = rowOf.find(name);
+        if (found == rowOf.end())
+            return name;
+        table.selected[found->second] = 1;
+    }
+    return std::nullopt;
+}
+
+void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const
+{
+    if (stage == Stage::Rename) {
+        ConfirmedDialogs dialogs;
+        result.pass = engine::renamePass(*result.session, fs, dialogs);
+    } else if (stage != Stage::ListForQuestion) {
+        engine::preview(*result.session, fs);
+        result.previewed = true;
+    }
+}
+
+} // namespace kelvaro::cli

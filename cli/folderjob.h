@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_CLI_FOLDERJOB_H
+#define KELVARO_CLI_FOLDERJOB_H
+
+#include "engine/batch.h"
+#include "engine/filesystem.h"
+#include "engine/session.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kelvaro::cli {
+
+struct Environment;
+struct Folder;
+struct Options;
+class Progress;
+
+// What a stage of the run does with each folder.
+enum class Stage {
+    Preview,            // list and preview
+    PreviewForQuestion, // list and preview; the session waits for the answer
+    ListForQuestion,    // list only, for a reader that takes no preview; the session waits for the answer
+    Rename,             // the pass, on the session of the question or on a fresh listing
+};
+
+// The stages whose sessions wait for the answer to the question.
+inline bool waitsForAnswer(Stage stage)
+{
+    return stage == Stage::PreviewForQuestion || stage == Stage::ListForQuestion;
+}
+
+// What became of one folder in one stage.
+struct FolderResult
+{
+    std::unique_ptr<engine::Session> session;  // the folder's table; none when it went no further than the listing
+    std::optional<engine::ScanStatus> listing; // none when the question's session was taken on
+    bool subfoldersIncomplete = false;         // reported with this stage's listing
+    std::optional<std::string> unmatchedName;  // the first --select name that no file has
+    bool listedEmpty = false;                  // the listing went on to find no MP3 file
+    bool previewed = false;                    // the table holds a preview
+    std::optional<engine::RenameOutcome> pass;
+
+    // The folder could be listed, now or before the question.
+    bool read() const { return listing != engine::ScanStatus::FolderUnreadable; }
+    // Something in or below the folder went unread.
+    bool incomplete() const { return listing == engine::ScanStatus::Incomplete || subfoldersIncomplete; }
+    bool notAllRenamed() const { return pass && pass->renamed != pass->processed; }
+};
+
+// One folder's work, on whichever thread runs it.
+class FolderJob
+{
+public:
+    FolderJob(const Options &options, const Environment &env, Progress &progress);
+
+    // `session` is the one the question kept, for the Rename stage; a fresh listing is made without it.
+    FolderResult run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const;
+
+private:
+    std::unique_ptr<engine::Session> list(const Folder &folder, Stage stage, engine::FileSystem &fs,
+                                          FolderResult &result) const;
+    std::optional<std::string> select(engine::FileTable &table) const;
+    void finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const;
+
+    const Options &m_options;
+    const Environment &m_env;
+    Progress &m_progress;
+};
+
+} // namespace kelvaro::cli
+
+#endif

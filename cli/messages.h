@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_CLI_MESSAGES_H
+#define KELVARO_CLI_MESSAGES_H
+
+#include <string>
+#include <string_view>
+
+namespace kelvaro::engine {
+struct RenameOutcome;
+} // namespace kelvaro::engine
+
+namespace kelvaro::cli {
+
+struct Folder;
+struct FolderResult;
+struct UsageProblem;
+
+inline constexpr std::string_view kProgram = "kelvaro-cli";
+inline constexpr std::string_view kCannotWrite = "cannot write to standard output";
+inline constexpr std::string_view kNothingRenamed = "nothing renamed";
+
+// An argument or a name as a terminal can show it, in quotes: no control character of it reaches the terminal.
+std::string inQuotes(std::string_view raw);
+
+// One line of standard error: the program's name, then `text`.
+std::string message(std::string_view text);
+
+// The line of a command line that cannot run.
+std::string usageMessage(const UsageProblem &problem);
+
+// What went wrong in the stage's listing of `folder`, one line each.
+std::string listingMessages(const Folder &folder, const FolderResult &result);
+
+// The line of a FOLDER that holds no MP3 file.
+std::string noMp3Files(const Folder &folder);
+
+// One line for each file of the pass that kept its name, with the reason, in table order. With several
+// folders each file is named by its path.
+std::string rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders);
+
+} // namespace kelvaro::cli
+
+#endif

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_CLI_OPTIONS_H
+#define KELVARO_CLI_OPTIONS_H
+
+#include "engine/songname.h"
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kelvaro::cli {
+
+// What the command line asks for, every option checked against the others.
+struct Options
+{
+    engine::Numbering numbering = engine::Numbering::None;
+    bool select = false;
+    std::vector<std::string> selected{}; // --select names, exact bytes, in the order given
+    bool recursive = false;
+    unsigned jobs = 1; // folders at a time: -j, or else the number of processors
+    bool rename = false;
+    bool yes = false;
+    bool json = false;
+    bool help = false;
+    std::vector<std::string> folders{}; // as given
+
+    friend bool operator==(const Options &, const Options &) = default;
+};
+
+// Why a command line cannot run, said on one line of standard error.
+struct UsageProblem
+{
+    std::string reason;
+    bool pointsToHelp = true; // the reason is about the arguments, so --help can tell more
+};
+
+using ParsedCommandLine = std::variant<Options, UsageProblem>;
+
+// Parses `args` (the arguments after the program name). `stdinIsTerminal` tells whether the question can
+// be asked, `processors` gives the default of --jobs.
+ParsedCommandLine parseCommandLine(const std::vector<std::string> &args, bool stdinIsTerminal, unsigned processors);
+
+} // namespace kelvaro::cli
+
+#endif

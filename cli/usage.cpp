@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#include "cli/usage.h"
+
+namespace kelvaro::cli {
+
+std::string usage()
+{
+    return R"(Usage: kelvaro-cli [--number none|old|seq] [--select NAME]... [-r|--recursive] [-j N|--jobs N]
+                   [--rename [--yes]] [--json] FOLDER...
+
+Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text).
+Without --rename it only shows each file's name beside the name it would get.
+Each folder is a work folder of its own, with its own table, numbering and counts; folders are
+taken in natural order of their paths. With several folders or --recursive, each table has the
+folder as its heading, and folders without MP3 files are left out.
+
+  --number MODE   what to put in front of each title:
+                    none  nothing (default)
+                    old   the two characters before ".mp3" in the old name
+                    seq   a running number: 01, 02, ... (counted per folder)
+  --select NAME   take only the file NAME of FOLDER; repeat for more files. Needs exactly one
+                  FOLDER and no --recursive. Without it every MP3 file is taken.
+  -r, --recursive each FOLDER and every folder below it; links to folders are not followed
+                  and hidden folders (.name) are skipped
+  -j, --jobs N    work on N folders at a time (default: the number of processors);
+                  the output is the same for any N
+  --rename        rename the files; on a terminal, shows the names first and asks once
+                  for the whole run
+  --yes           confirm without asking; needed when standard input is not a terminal
+  --json          one JSON object per line: {"name": ..., "preview": ...} for each file;
+                  after renaming, {"processed": N, "renamed": M} comes before the rows.
+                  With several folders or --recursive every object starts with "folder".
+                  Text is UTF-8; a name that is not UTF-8 is shown decoded as GBK, and its exact
+                  bytes follow in "name_hex" (lower-case hex), likewise "preview_hex" and
+                  "folder_hex": pass those bytes to --select to name the file.
+  -h, --help      show this help
+
+Each file in scope that was not renamed is named on standard error with the reason. On a
+terminal, a progress line appears on standard error when a run takes longer than a second.
+
+Exit status:
+  0  done
+  1  some file in scope was not renamed, renaming was declined, or some folder could not be
+     read in full (named on standard error)
+  2  bad arguments, no FOLDER could be read, or standard output could not be written
+)";
+}
+
+} // namespace kelvaro::cli

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_CLI_USAGE_H
+#define KELVARO_CLI_USAGE_H
+
+#include <string>
+
+namespace kelvaro::cli {
+
+// The --help text.
+std::string usage();
+
+} // namespace kelvaro::cli
+
+#endif

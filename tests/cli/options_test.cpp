@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#include "cli/options.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+using kelvaro::cli::Options;
+using kelvaro::cli::parseCommandLine;
+using kelvaro::cli::UsageProblem;
+using kelvaro::engine::Numbering;
+
+namespace kelvaro::cli {
+
+void PrintTo(const Options &o, std::ostream *os)
+{
+    *os << "{numbering " << static_cast<int>(o.numbering) << ", select " << o.select << ' '
+        << ::testing::PrintToString(o.selected) << ", recursive " << o.recursive << ", jobs " << o.jobs << ", rename "
+        << o.rename << ", yes " << o.yes << ", json " << o.json << ", help " << o.help << ", folders "
+        << ::testing::PrintToString(o.folders) << '}';
+}
+
+} // namespace kelvaro::cli
+
+namespace {
+
+constexpr unsigned kProcessors = 3;
+
+struct Accepted
+{
+    std::vector<std::string> args;
+    Options expected;
+    bool terminal = false;
+};
+
+struct Rejected
+{
+    std::vector<std::string> args;
+    std::string reason;
+    bool pointsToHelp = true;
+    bool terminal = false;
+};
+
+} // namespace
+
+TEST(Options, AcceptedCommandLines)
+{
+    const Accepted cases[] = {
+        {{"a"}, {.jobs = kProcessors, .folders = {"a"}}},
+        {{"b", "a"}, {.jobs = kProcessors, .folders = {"b", "a"}}},
+        {{"--number", "old", "a"}, {.numbering = Numbering::FromOldName, .jobs = kProcessors, .folders = {"a"}}},
+        {{"--number=seq", "a"}, {.numbering = Numbering::Sequence, .jobs = kProcessors, .folders = {"a"}}},
+        {{"--number=seq", "--number", "none", "a"}, {.jobs = kProcessors, .folders = {"a"}}},
+        {{"--select", "x.mp3", "--select=y", "a"},
+         {.select = true, .selected = {"x.mp3", "y"}, .jobs = kProcessors, .folders = {"a"}}},
+        {{"--select=", "a"}, {.select = true, .selected = {""}, .jobs = kProcessors, .folders = {"a"}}},
+        {{"-rj4", "a"}, {.recursive = true, .jobs = 4, .folders = {"a"}}},
+        {{"-j", "2", "--recursive", "a"}, {.recursive = true, .jobs = 2, .folders = {"a"}}},
+        {{"--jobs=000005", "a"}, {.jobs = 5, .folders = {"a"}}},
+        {{"--jobs", "999999", "a"}, {.jobs = 256, .folders = {"a"}}},
+        {{"--rename", "--yes", "--json", "a"},
+         {.jobs = kProcessors, .rename = true, .yes = true, .json = true, .folders = {"a"}}},
+        {{"--rename", "a"}, {.jobs = kProcessors, .rename = true, .folders = {"a"}}, true},
+        {{"--", "-a", "--json", "--"}, {.jobs = kProcessors, .folders = {"-a", "--json", "--"}}},
+        {{"-", "a"}, {.jobs = kProcessors, .folders = {"-", "a"}}},
+        // Help needs no folder and passes every check between options.
+        {{"--help"}, {.jobs = kProcessors, .help = true}},
+        {{"-rh", "--yes", "--select", "x", "a", "b"},
+         {.select = true,
+          .selected = {"x"},
+          .recursive = true,
+          .jobs = kProcessors,
+          .yes = true,
+          .help = true,
+          .folders = {"a", "b"}}},
+        {{"--rename", "--help"}, {.jobs = kProcessors, .rename = true, .help = true}},
+    };
+    for (const Accepted &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto parsed = parseCommandLine(c.args, c.terminal, kProcessors);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageProblem>(parsed).reason;
+        EXPECT_EQ(std::get<Options>(parsed), c.expected);
+    }
+}
+
+TEST(Options, TheDefaultJobCountIsTheNumberOfProcessorsAndAtLeastOne)
+{
+    for (const unsigned processors : {0u, 1u, 7u, 512u}) {
+        SCOPED_TRACE(processors);
+        const auto parsed = parseCommandLine({"a"}, false, processors);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed));
+        EXPECT_EQ(std::get<Options>(parsed).jobs, std::max(processors, 1u));
+        EXPECT_EQ(std::get<Options>(parseCommandLine({"-j1", "a"}, false, processors)).jobs, 1u);
+    }
+}
+
+TEST(Options, RejectedCommandLinesGiveTheFirstProblem)
+{
+    const Rejected cases[] = {
+        {{}, "no folder given"},
+        {{"--json"}, "no folder given"},
+        {{"--frobnicate", "a"}, "unknown option '--frobnicate'"},
+        {{"--frob=1", "a"}, "option '--frob' takes no value"},
+        {{"--json=1", "a"}, "option '--json' takes no value"},
+        {{"-x", "a"}, "unknown option '-x'"},
+        {{"-rx", "a"}, "unknown option '-x'"},
+        {{"--number"}, "option '--number' needs a value"},
+        {{"--select"}, "option '--select' needs a value"},
+        {{"-j"}, "option '-j' needs a value"},
+        {{"-hj"}, "option '-j' needs a value"},
+        {{"--number", "2", "a"}, "--number takes none, old or seq, not '2'"},
+        {{"--number=", "a"}, "--number takes none, old or seq, not ''"},
+        {{"--jobs", "0", "a"}, "--jobs takes a number of folders at a time, 1 or more, not '0'"},
+        {{"--jobs=-1", "a"}, "--jobs takes a number of folders at a time, 1 or more, not '-1'"},
+        {{"--jobs", "1000000", "a"}, "--jobs takes a number of folders at a time, 1 or more, not '1000000'"},
+        {{"-j", "x", "a"}, "-j takes a number of folders at a time, 1 or more, not 'x'"},
+        {{"-j4r", "a"}, "-j takes a number of folders at a time, 1 or more, not '4r'"},
+        // A problem with the arguments comes before --help.
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+        {{"--yes", "a"}, "--yes goes with --rename"},
+        {{"--yes"}, "no folder given"},
+        {{"--select", "x", "a", "b"}, "--select takes the files of one FOLDER, without --recursive"},
+        {{"-r", "--select", "x", "a"}, "--select takes the files of one FOLDER, without --recursive"},
+        {{"--rename", "a"}, "standard input is not a terminal; add --yes to rename without being asked", false},
+        {{"--rename", "--select", "x", "a", "b"}, "--select takes the files of one FOLDER, without --recursive"},
+        {{"--number", "a\nb", "a"},
+         "--number takes none, old or seq, not 'a\xEF\xBF\xBD"
+         "b'"},
+    };
+    for (const Rejected &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto parsed = parseCommandLine(c.args, c.terminal, kProcessors);
+        ASSERT_TRUE(std::holds_alternative<UsageProblem>(parsed));
+        EXPECT_EQ(std::get<UsageProblem>(parsed).reason, c.reason);
+        EXPECT_EQ(std::get<UsageProblem>(parsed).pointsToHelp, c.pointsToHelp);
+    }
+}

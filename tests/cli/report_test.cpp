@@ -1,0 +1,175 @@
+// SPDX-License-Identifier: MIT
+#include "cli/folderplan.h"
+#include "cli/jsonreport.h"
+#include "cli/textreport.h"
+#include "engine/batch.h"
+#include "tests/support/mp3file.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using kelvaro::cli::Folder;
+using kelvaro::cli::FolderResult;
+using kelvaro::cli::JsonReport;
+using kelvaro::cli::TextReport;
+using kelvaro::cli::Written;
+using kelvaro::engine::RenameOutcome;
+using kelvaro::engine::RowOutcome;
+using kelvaro::engine::RowStatus;
+using kelvaro::engine::ScanStatus;
+using kelvaro::testing::gbk;
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, std::string>>; // old name and preview
+
+FolderResult listed(const Rows &rows)
+{
+    FolderResult result;
+    result.listing = ScanStatus::Complete;
+    result.session = std::make_unique<kelvaro::engine::Session>();
+    kelvaro::engine::FileTable &table = result.session->table;
+    for (const auto &[name, preview] : rows) {
+        table.List1.push_back(name);
+        table.List1_full.push_back("/music/a/" + name);
+        table.List2.push_back(preview);
+    }
+    result.listedEmpty = rows.empty();
+    return result;
+}
+
+FolderResult previewed(const Rows &rows)
+{
+    FolderResult result = listed(rows);
+    result.previewed = true;
+    return result;
+}
+
+FolderResult renamed(const Rows &rows, std::int64_t processed, std::vector<RowOutcome> outcomes)
+{
+    FolderResult result = listed(rows);
+    RenameOutcome pass;
+    pass.confirmed = true;
+    pass.processed = processed;
+    for (const RowOutcome &row : outcomes)
+        pass.renamed += row.status == RowStatus::Renamed;
+    pass.rows = std::move(outcomes);
+    result.pass = std::move(pass);
+    return result;
+}
+
+FolderResult notListed(ScanStatus status, bool subfoldersIncomplete, std::optional<std::string> unmatched)
+{
+    FolderResult result;
+    result.listing = status;
+    result.subfoldersIncomplete = subfoldersIncomplete;
+    result.unmatchedName = std::move(unmatched);
+    return result;
+}
+
+struct Case
+{
+    const char *label;
+    FolderResult result;
+    bool several = false;
+    std::string text{};
+    std::string json{};
+    std::string err{}; // the same for both
+    bool given = true;
+    bool recursive = false;
+};
+
+} // namespace
+
+TEST(Reports, TextAndJsonOfOneFolder)
+{
+    const std::string gbkName = gbk("晴天") + ".mp3";
+    const std::string missing = "kelvaro-cli: no MP3 files in '/music/a'\n";
+    const Case cases[] = {
+        {"preview of one folder: wide names aligned, names not UTF-8 handed back in hex",
+         previewed({{"1.mp3", "晴天.mp3"}, {"第三首.mp3", "稻香.mp3"}, {gbkName, "x.mp3"}}), false,
+         "1.mp3       →  晴天.mp3\n"
+         "第三首.mp3  →  稻香.mp3\n"
+         "晴天.mp3    →  x.mp3\n",
+         R"({"name":"1.mp3","preview":"晴天.mp3"})"
+         "\n"
+         R"({"name":"第三首.mp3","preview":"稻香.mp3"})"
+         "\n"
+         R"({"name":"晴天.mp3","name_hex":"c7e7ccec2e6d7033","preview":"x.mp3"})"
+         "\n"},
+        {"preview of several folders: each under its path", previewed({{"1.mp3", "晴天.mp3"}}), true,
+         "/music/a:\n1.mp3  →  晴天.mp3\n",
+         R"({"folder":"/music/a","name":"1.mp3","preview":"晴天.mp3"})"
+         "\n"},
+        {"several folders: a folder without songs is left out", previewed({}), true, "", "", "", false, true},
+        {"several FOLDERs: each one without songs is noted", previewed({}), true, "", "", missing},
+        {"one folder without songs: only a person is told", previewed({}), false, "", "", missing},
+        {"no note for a folder found by the walk", previewed({}), false, "", "", "", false},
+        {"no note below a recursive FOLDER", previewed({}), true, "", "", "", true, true},
+        {"a pass: the counts, then the table after it, then why a file kept its name",
+         renamed({{"a.mp3", " "}, {"b.mp3", "同名.mp3"}}, 2,
+                 {{"a.mp3", "同名.mp3", RowStatus::Renamed, 0}, {"b.mp3", "同名.mp3", RowStatus::NameTaken, 0}}),
+         false,
+         "改名完成，共2个文件，成功转换了1文件\n"
+         "a.mp3  →   \n"
+         "b.mp3  →  同名.mp3\n",
+         R"({"processed":2,"renamed":1})"
+         "\n"
+         R"({"name":"a.mp3","preview":" "})"
+         "\n"
+         R"({"name":"b.mp3","preview":"同名.mp3"})"
+         "\n",
+         "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken\n"},
+        {"a pass in several folders names each file by its path",
+         renamed({{"c.mp3", " "}}, 1, {{"c.mp3", "", RowStatus::NoTitle, 0}}), true,
+         "/music/a:\n改名完成，共1个文件，成功转换了0文件\nc.mp3  →   \n",
+         R"({"folder":"/music/a","processed":1,"renamed":0})"
+         "\n"
+         R"({"folder":"/music/a","name":"c.mp3","preview":" "})"
+         "\n",
+         "kelvaro-cli: '/music/a/c.mp3' not renamed: no title, or the file could not be read\n"},
+        {"several folders: a pass over nothing in a folder now empty is left out", renamed({}, 0, {}), true, "", "", "",
+         false, true},
+        {"several folders: a pass over nothing is shown while the folder has songs", renamed({{"d.mp3", " "}}, 0, {}),
+         true, "/music/a:\n改名完成，共0个文件，成功转换了0文件\nd.mp3  →   \n",
+         R"({"folder":"/music/a","processed":0,"renamed":0})"
+         "\n"
+         R"({"folder":"/music/a","name":"d.mp3","preview":" "})"
+         "\n"},
+        {"several folders: a pass that took files is shown though none are left",
+         renamed({}, 1, {{"f.mp3", "", RowStatus::Gone, 0}}), true, "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
+         R"({"folder":"/music/a","processed":1,"renamed":0})"
+         "\n",
+         "kelvaro-cli: '/music/a/f.mp3' not renamed: the file is gone\n", false, true},
+        {"listed for a question whose output is not read first", listed({{"e.mp3", ""}}), false, "", ""},
+        {"unreadable: one line, nothing more", notListed(ScanStatus::FolderUnreadable, true, std::nullopt), true, "",
+         "", "kelvaro-cli: cannot read the folder '/music/a'\n"},
+        {"listing problems, in the order they arose", notListed(ScanStatus::Incomplete, true, "x\n.mp3"), true, "", "",
+         "kelvaro-cli: the listing of '/music/a' failed part-way; only the files listed before are shown\n"
+         "kelvaro-cli: could not list every folder inside '/music/a'\n"
+         "kelvaro-cli: no MP3 file named 'x\xEF\xBF\xBD.mp3' in '/music/a'\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Folder folder{"/music/a", c.given, false};
+        const Written text = TextReport(c.several, c.recursive).render(folder, c.result);
+        const Written json = JsonReport(c.several).render(folder, c.result);
+        EXPECT_EQ(text.out, c.text);
+        EXPECT_EQ(json.out, c.json);
+        EXPECT_EQ(text.err, c.err);
+        EXPECT_EQ(json.err, c.err == missing ? "" : c.err);
+    }
+}
+
+TEST(Reports, TextSeparatesFoldersAndShowsThePreviewBeforeTheQuestion)
+{
+    EXPECT_EQ(TextReport(true, false).separator(), "\n");
+    EXPECT_EQ(TextReport(false, false).separator(), "");
+    EXPECT_EQ(JsonReport(true).separator(), "");
+    EXPECT_TRUE(TextReport(false, false).previewsBeforeQuestion());
+    EXPECT_FALSE(JsonReport(false).previewsBeforeQuestion()) << "a program reads its output after the answer";
+}
