@@ -3,7 +3,6 @@
 #define KELVARO_CLI_CLI_H
 
 #include "engine/filesystem.h"
-#include "engine/folders.h"
 
 #include <chrono>
 #include <functional>
@@ -36,10 +35,9 @@ struct Environment
     bool stderrIsTerminal = false; // the progress line may be drawn
     unsigned processors = 1;       // the default of --jobs
     std::chrono::milliseconds progressAfter{1000};
-    // One file system per folder: each has one read slot and serves one thread. Unset: the real one.
+    // One file system per folder and per listing of the walk: each has one read slot and serves one
+    // thread. Unset: the real one.
     std::function<std::unique_ptr<engine::FileSystem>(const std::string &folder)> fileSystem;
-    // The subfolders a --recursive walk goes into. Unset: the real ones, links to folders skipped.
-    std::function<engine::SubfolderListing(const std::string &folder)> subfolders;
 };
 
 // Runs kelvaro-cli on `args` (the arguments after the program name). Returns the exit status.

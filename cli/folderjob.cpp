@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "cli/folderjob.h"
 
-#include "cli/countingfilesystem.h"
+#include "cli/folderfilesystem.h"
 #include "cli/folderplan.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "engine/preview.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <unordered_map>
@@ -25,6 +27,12 @@ public:
 
 } // namespace
 
+bool FolderResult::notAllRenamed() const
+{
+    return pass && !std::all_of(pass->rows.begin(), pass->rows.end(),
+                                [](const engine::RowOutcome &row) { return engine::isSettled(row.status); });
+}
+
 FolderJob::FolderJob(const Options &options, const Environment &env, Progress &progress)
     : m_options(options), m_env(env), m_progress(progress)
 {
@@ -33,7 +41,8 @@ FolderJob::FolderJob(const Options &options, const Environment &env, Progress &p
 FolderResult FolderJob::run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const
 {
     FolderResult result;
-    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(m_env, folder.path, m_progress.filesRead);
+    const std::unique_ptr<engine::FileSystem> fs =
+        folderFileSystem(m_env, folder.path, folder.route, &m_progress.filesRead);
     result.session = session ? std::move(session) : list(folder, stage, *fs, result);
     if (result.session)
         finish(stage, *fs, result);
@@ -52,7 +61,7 @@ std::unique_ptr<engine::Session> FolderJob::list(const Folder &folder, Stage sta
     // A preview that no pass follows reads every file once: keeping the titles would only cost.
     session->rememberTitles = stage != Stage::Preview;
     result.listing = engine::listFiles(*session, fs);
-    if (result.listing == engine::ScanStatus::FolderUnreadable)
+    if (result.listing->status == engine::ScanStatus::FolderUnreadable)
         return nullptr;
     result.subfoldersIncomplete = folder.subfoldersIncomplete;
     result.unmatchedName = select(session->table);
@@ -84,9 +93,9 @@ void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result
 {
     if (stage == Stage::Rename) {
         ConfirmedDialogs dialogs;
-        result.pass = engine::renamePass(*result.session, fs, dialogs);
+        result.pass = engine::renamePass(*result.session, fs, dialogs, m_options.jobs);
     } else if (stage != Stage::ListForQuestion) {
-        engine::preview(*result.session, fs);
+        engine::preview(*result.session, fs, m_options.jobs);
         result.previewed = true;
     }
 }

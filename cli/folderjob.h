@@ -2,8 +2,9 @@
 #ifndef KELVARO_CLI_FOLDERJOB_H
 #define KELVARO_CLI_FOLDERJOB_H
 
-#include "engine/batch.h"
 #include "engine/filesystem.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
 #include "engine/session.h"
 
 #include <memory>
@@ -35,7 +36,7 @@ inline bool waitsForAnswer(Stage stage)
 struct FolderResult
 {
     std::unique_ptr<engine::Session> session;  // the folder's table; none when it went no further than the listing
-    std::optional<engine::ScanStatus> listing; // none when the question's session was taken on
+    std::optional<engine::ScanResult> listing; // none when the question's session was taken on
     bool subfoldersIncomplete = false;         // reported with this stage's listing
     std::optional<std::string> unmatchedName;  // the first --select name that no file has
     bool listedEmpty = false;                  // the listing went on to find no MP3 file
@@ -43,10 +44,14 @@ struct FolderResult
     std::optional<engine::RenameOutcome> pass;
 
     // The folder could be listed, now or before the question.
-    bool read() const { return listing != engine::ScanStatus::FolderUnreadable; }
+    bool read() const { return !listing || listing->status != engine::ScanStatus::FolderUnreadable; }
     // Something in or below the folder went unread.
-    bool incomplete() const { return listing == engine::ScanStatus::Incomplete || subfoldersIncomplete; }
-    bool notAllRenamed() const { return pass && pass->renamed != pass->processed; }
+    bool incomplete() const
+    {
+        return (listing && listing->status == engine::ScanStatus::Incomplete) || subfoldersIncomplete;
+    }
+    // Some file in scope kept its name for a reason; one that has its new name already is settled.
+    bool notAllRenamed() const;
 };
 
 // One folder's work, on whichever thread runs it.

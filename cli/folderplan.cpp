@@ -4,72 +4,94 @@
 #include "cli/cli.h"
 #include "cli/options.h"
 #include "cli/parallel.h"
-#include "engine/batch.h"
+#include "engine/filesystem.h"
 #include "engine/folders.h"
+#include "engine/naturalorder.h"
+#include "engine/paths.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 
 namespace kelvaro::cli {
 
 namespace {
 
-// A folder by its path and by who it is.
+// A folder by its path, by the way to it and by who it is.
 struct Place
 {
     std::string path;
-    std::string key;
-};
-
-struct Subfolder
-{
-    std::string name;
+    FolderRoute route;
     std::string key;
 };
 
 struct Listing
 {
-    std::vector<Subfolder> below; // natural order
+    std::vector<Place> below; // natural order
     bool complete = true;
 };
 
 using Listings = std::map<std::string, Listing>; // by folder key
 
 // Who a folder is, whatever path reaches it; a folder that cannot be looked up is known by its path.
-std::string folderKey(const std::string &path)
+std::string keyOf(const Place &place)
 {
-    struct stat st
-    {
-    };
-    if (::stat(path.c_str(), &st) != 0)
-        return "path " + path;
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    if (!place.route.identity)
+        return "path " + place.path;
+    return std::to_string(place.route.identity->device) + ":" + std::to_string(place.route.identity->inode);
 }
 
-Listing listBelow(const Environment &env, const std::string &path)
+Place rootPlace(const Environment &env, const std::string &path)
 {
-    const engine::SubfolderListing names =
-        env.subfolders ? env.subfolders(path) : engine::listSubfolders(path, engine::FolderLinks::Skip);
+    Place place{path, {path, {}, std::nullopt}, {}};
+    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(env, path, place.route, nullptr);
+    if (const engine::SysResult<engine::Folder> folder = fs->openFolder(path)) {
+        if (const engine::SysResult<engine::FileState> state = fs->folderState(*folder))
+            place.route.identity = *state;
+    }
+    place.key = keyOf(place);
+    return place;
+}
+
+// The folders inside `place`, each opened through it: one found there is the one the run takes.
+Listing listBelow(const Environment &env, const Place &place)
+{
     Listing listing;
+    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(env, place.path, place.route, nullptr);
+    const engine::SysResult<engine::Folder> folder = fs->openFolder(place.path);
+    if (!folder) {
+        listing.complete = false;
+        return listing;
+    }
+    const engine::SubfolderListing names = engine::listSubfolders(*fs, *folder, engine::FolderLinks::Skip);
     listing.complete = names.complete;
-    for (const std::string &name : names.names)
-        listing.below.push_back({name, folderKey(joinPath(path, name))});
+    for (const std::string &name : names.names) {
+        Place child{engine::joinPath(place.path, name), place.route, {}};
+        child.route.below.push_back(name);
+        child.route.identity.reset();
+        if (const engine::SysResult<engine::Folder> opened = fs->openSubfolder(*folder, name)) {
+            if (const engine::SysResult<engine::FileState> state = fs->folderState(*opened))
+                child.route.identity = *state;
+        }
+        child.key = keyOf(child);
+        listing.below.push_back(std::move(child));
+    }
     return listing;
 }
 
-std::vector<Place> roots(const std::vector<std::string> &folders)
+std::vector<Place> roots(const std::vector<std::string> &folders, const Environment &env)
 {
     std::vector<std::string> given = folders;
     std::stable_sort(given.begin(), given.end(),
                      [](const std::string &a, const std::string &b) { return engine::naturalLess(a, b); });
     std::vector<Place> places;
     for (const std::string &path : given)
-        places.push_back({path, folderKey(path)});
+        places.push_back(rootPlace(env, path));
     return places;
 }
 
@@ -78,12 +100,12 @@ std::vector<Place> roots(const std::vector<std::string> &folders)
 std::vector<Place> listLevel(const std::vector<Place> &level, unsigned jobs, const Environment &env, Listings &listings)
 {
     std::vector<Listing> listed =
-        mapInParallel<Listing>(level.size(), jobs, [&](std::size_t k) { return listBelow(env, level[k].path); });
+        mapInParallel<Listing>(level.size(), jobs, [&](std::size_t k) { return listBelow(env, level[k]); });
     std::vector<Place> next;
     for (std::size_t k = 0; k < level.size(); ++k) {
-        for (const Subfolder &child : listed[k].below)
+        for (const Place &child : listed[k].below)
             if (listings.emplace(child.key, Listing{}).second)
-                next.push_back({joinPath(level[k].path, child.name), child.key});
+                next.push_back(child);
         listings[level[k].key] = std::move(listed[k]);
     }
     return next;
@@ -108,7 +130,7 @@ std::vector<Folder> inOrder(const std::vector<Place> &roots, Listings &listings)
     std::set<std::string> taken;
     std::vector<std::pair<Folder, std::string>> stack;
     for (auto root = roots.rbegin(); root != roots.rend(); ++root)
-        stack.push_back({{root->path, true, false}, root->key});
+        stack.push_back({{root->path, true, false, root->route}, root->key});
     while (!stack.empty()) {
         auto [folder, key] = std::move(stack.back());
         stack.pop_back();
@@ -117,7 +139,7 @@ std::vector<Folder> inOrder(const std::vector<Place> &roots, Listings &listings)
         const Listing &listing = listings[key];
         folder.subfoldersIncomplete = !listing.complete;
         for (auto child = listing.below.rbegin(); child != listing.below.rend(); ++child)
-            stack.push_back({{joinPath(folder.path, child->name), false, false}, child->key});
+            stack.push_back({{child->path, false, false, child->route}, child->key});
         folders.push_back(std::move(folder));
     }
     return folders;
@@ -125,14 +147,9 @@ std::vector<Folder> inOrder(const std::vector<Place> &roots, Listings &listings)
 
 } // namespace
 
-std::string joinPath(const std::string &folder, const std::string &name)
-{
-    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 FolderPlan planFolders(const Options &options, const Environment &env)
 {
-    const std::vector<Place> given = roots(options.folders);
+    const std::vector<Place> given = roots(options.folders, env);
     Listings listings = walk(given, options.recursive, options.jobs, env);
     FolderPlan plan;
     plan.folders = inOrder(given, listings);

@@ -2,6 +2,8 @@
 #ifndef KELVARO_CLI_FOLDERPLAN_H
 #define KELVARO_CLI_FOLDERPLAN_H
 
+#include "cli/folderfilesystem.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ struct Folder
     std::string path;                  // the FOLDER as given, joined with the names below it
     bool given = false;                // a FOLDER of the command line
     bool subfoldersIncomplete = false; // the walk could not list every folder inside it
+    FolderRoute route;                 // how the run reaches it: never through a link below a FOLDER
 };
 
 struct FolderPlan
@@ -23,9 +26,6 @@ struct FolderPlan
     // More than one folder, or a walk that could have found more: each folder's output names its folder.
     bool severalFolders = false;
 };
-
-// `name` inside `folder`, with one "/" between them.
-std::string joinPath(const std::string &folder, const std::string &name);
 
 // The folders of the run, each FOLDER followed by the folders below it (with --recursive), every level in
 // natural order. A folder reached twice (given twice, given inside another given FOLDER, or mounted twice)

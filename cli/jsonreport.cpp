@@ -17,7 +17,7 @@ using nlohmann::ordered_json;
 
 void addText(ordered_json &object, const std::string &key, std::string_view bytes)
 {
-    object[key] = displayPath(bytes);
+    object[key] = engine::displayPath(bytes);
     // The shown text can be the same for two names; the bytes tell them apart and can be handed back.
     if (!engine::isValidUtf8(bytes))
         object[key + "_hex"] = hex(bytes);

@@ -5,8 +5,10 @@
 #include "cli/folderplan.h"
 #include "cli/options.h"
 #include "cli/text.h"
-#include "engine/batch.h"
+#include "engine/paths.h"
+#include "engine/renamepass.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace kelvaro::cli {
@@ -25,12 +27,21 @@ std::string rowReason(const std::string &file, const engine::RowOutcome &row)
     switch (row.status) {
     case engine::RowStatus::Renamed:
         break;
+    case engine::RowStatus::AlreadyNamed:
+        return message(file + " keeps its name: it is named so already");
     case engine::RowStatus::NameTaken:
+    case engine::RowStatus::NameTakenByEarlierRow:
         return message(file + " not renamed: the name " + target + " is taken");
     case engine::RowStatus::LeavesFolder:
         return message(file + " not renamed: the name " + target + " would leave the folder");
+    case engine::RowStatus::NoTag:
+        return message(file + " not renamed: the file has no tag");
     case engine::RowStatus::NoTitle:
-        return message(file + " not renamed: no title, or the file could not be read");
+        return message(file + " not renamed: the tag holds no title");
+    case engine::RowStatus::NotText:
+        return message(file + " not renamed: the title is not text (an undefined character or a control character)");
+    case engine::RowStatus::Unreadable:
+        return message(file + " not renamed: the file cannot be read: " + errorText(row.error));
     case engine::RowStatus::Gone:
         return message(file + " not renamed: the file is gone");
     case engine::RowStatus::Refused:
@@ -40,6 +51,14 @@ std::string rowReason(const std::string &file, const engine::RowOutcome &row)
                        ": the move could neither be finished nor undone (" + errorText(row.error) + ")");
     }
     return {};
+}
+
+// Why a folder could not be read: the system's own reason, or that it is not the folder the run found.
+std::string folderError(int error)
+{
+    if (error == ESTALE)
+        return "it was moved or replaced while the run went on";
+    return errorText(error);
 }
 
 } // namespace
@@ -65,12 +84,12 @@ std::string listingMessages(const Folder &folder, const FolderResult &result)
 {
     if (!result.listing)
         return {};
-    if (result.listing == engine::ScanStatus::FolderUnreadable)
-        return message("cannot read the folder " + inQuotes(folder.path));
+    if (result.listing->status == engine::ScanStatus::FolderUnreadable)
+        return message("cannot read the folder " + inQuotes(folder.path) + ": " + folderError(result.listing->error));
     std::string text;
-    if (result.listing == engine::ScanStatus::Incomplete)
-        text += message("the listing of " + inQuotes(folder.path) +
-                        " failed part-way; only the files listed before are shown");
+    if (result.listing->status == engine::ScanStatus::Incomplete)
+        text += message("the listing of " + inQuotes(folder.path) + " failed part-way (" +
+                        folderError(result.listing->error) + "); only the files listed before are shown");
     if (result.subfoldersIncomplete)
         text += message("could not list every folder inside " + inQuotes(folder.path));
     if (result.unmatchedName)
@@ -88,7 +107,7 @@ std::string rowReasons(const Folder &folder, const engine::RenameOutcome &pass, 
     std::string text;
     for (const engine::RowOutcome &row : pass.rows)
         if (row.status != engine::RowStatus::Renamed)
-            text += rowReason(inQuotes(severalFolders ? joinPath(folder.path, row.oldName) : row.oldName), row);
+            text += rowReason(inQuotes(severalFolders ? engine::joinPath(folder.path, row.oldName) : row.oldName), row);
     return text;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/question.h"
 
-#include "engine/batch.h"
+#include "engine/renamepass.h"
 
 #include <algorithm>
 #include <istream>

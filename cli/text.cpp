@@ -37,21 +37,6 @@ std::size_t columns(char32_t cp)
 
 } // namespace
 
-std::string displayPath(std::string_view path)
-{
-    if (engine::isValidUtf8(path))
-        return std::string(path);
-    std::string result;
-    for (std::size_t start = 0;;) {
-        const std::size_t slash = std::min(path.find('/', start), path.size());
-        result += engine::displayName(path.substr(start, slash - start));
-        if (slash == path.size())
-            return result;
-        result += '/';
-        start = slash + 1;
-    }
-}
-
 namespace {
 
 bool isPlain(std::string_view raw)
@@ -65,7 +50,7 @@ template <typename Take> void eachShown(std::string_view raw, Take &&take)
     std::string decoded;
     std::string_view valid = raw;
     if (!engine::isValidUtf8(raw)) {
-        decoded = displayPath(raw);
+        decoded = engine::displayPath(raw);
         valid = decoded;
     }
     std::size_t runStart = 0;

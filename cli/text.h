@@ -23,10 +23,6 @@ std::size_t appendShown(std::string &out, std::string_view raw);
 // The width alone.
 std::size_t shownWidth(std::string_view raw);
 
-// A path shown name by name: each of its names is decoded on its own (engine::displayName), so a GBK
-// folder below a UTF-8 one reads right.
-std::string displayPath(std::string_view path);
-
 // `bytes` in lower-case hexadecimal, two digits a byte.
 std::string hex(std::string_view bytes);
 

@@ -4,7 +4,7 @@
 #include "cli/folderplan.h"
 #include "cli/messages.h"
 #include "cli/text.h"
-#include "engine/batch.h"
+#include "engine/renamepass.h"
 
 #include <algorithm>
 #include <cstddef>

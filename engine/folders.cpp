@@ -44,4 +44,15 @@ SubfolderListing listSubfolders(FileSystem &fs, const std::string &folder, Folde
     return listSubfolders(fs, *opened, links);
 }
 
+SysResult<Folder> openBelow(FileSystem &fs, const std::string &root, const std::vector<std::string> &below)
+{
+    SysResult<Folder> folder = fs.openFolder(root);
+    for (const std::string &name : below) {
+        if (!folder)
+            break;
+        folder = fs.openSubfolder(*folder, name);
+    }
+    return folder;
+}
+
 } // namespace kelvaro::engine

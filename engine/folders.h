@@ -2,13 +2,13 @@
 #ifndef KELVARO_ENGINE_FOLDERS_H
 #define KELVARO_ENGINE_FOLDERS_H
 
+#include "engine/filesystem.h"
+#include "engine/result.h"
+
 #include <string>
 #include <vector>
 
 namespace kelvaro::engine {
-
-class FileSystem;
-class Folder;
 
 enum class FolderLinks {
     Follow, // a symbolic link to a folder is listed as a folder
@@ -25,6 +25,11 @@ struct SubfolderListing
 // The folders directly inside `folder`, without "." and "..", and without hidden dot-folders.
 SubfolderListing listSubfolders(FileSystem &fs, const Folder &folder, FolderLinks links);
 SubfolderListing listSubfolders(FileSystem &fs, const std::string &folder, FolderLinks links);
+
+// The folder reached from the folder at `root` (opened by its path) through the folders `below` it, one
+// name at a time and never through a link, so a folder swapped for a link on the way can lead nowhere
+// else. Fails with the errno of the first step that fails.
+SysResult<Folder> openBelow(FileSystem &fs, const std::string &root, const std::vector<std::string> &below);
 
 } // namespace kelvaro::engine
 

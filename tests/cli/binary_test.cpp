@@ -3,7 +3,9 @@
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -75,7 +77,8 @@ TEST_F(Binary, MissingFolderAndBadUsageExitTwo)
 {
     const Outcome missing = cli(quoted(album.file("missing")));
     EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.err, "kelvaro-cli: cannot read the folder '" + album.file("missing") + "'\n");
+    EXPECT_EQ(missing.err,
+              "kelvaro-cli: cannot read the folder '" + album.file("missing") + "': " + std::strerror(ENOENT) + "\n");
 
     const Outcome usage = cli("--number three " + quoted(album.path()));
     EXPECT_EQ(usage.status, 2);

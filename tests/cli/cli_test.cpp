@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
 #include "cli/usage.h"
-#include "engine/batch.h"
+#include "engine/posixfs.h"
+#include "engine/preview.h"
+#include "engine/renamepass.h"
 #include "engine/gbk.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
@@ -119,7 +121,7 @@ TEST_F(Cli, JsonRowsFollowTheNumberingMode)
     const Case cases[] = {
         {{}, {"Song A.mp3", "晴天.mp3", "转换失败", "稻香.mp3"}},
         {{"--number", "none"}, {"Song A.mp3", "晴天.mp3", "转换失败", "稻香.mp3"}},
-        {{"--number", "old"}, {"/1Song A.mp3", "/2晴天.mp3", "10.mp3", "三首稻香.mp3"}},
+        {{"--number", "old"}, {"1Song A.mp3", "2晴天.mp3", "10.mp3", "三首稻香.mp3"}},
         {{"--number=seq"}, {"01Song A.mp3", "02晴天.mp3", "03.mp3", "04稻香.mp3"}},
     };
     const std::string names[] = {"1.MP3", "2.mp3", "10.mp3", "第三首.mp3"};
@@ -284,18 +286,21 @@ TEST_F(Cli, HelpAndOptionEnd)
 
     const Result r = runCli({"--json", "--", "-album"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "kelvaro-cli: cannot read the folder '-album'\n") << "after --, -album is a folder";
+    EXPECT_EQ(r.err, "kelvaro-cli: cannot read the folder '-album': " + std::string(std::strerror(ENOENT)) + "\n")
+        << "after --, -album is a folder";
 }
 
 namespace {
 
 using kelvaro::engine::FileState;
-using kelvaro::engine::FileSystem;
-using kelvaro::engine::FolderEntry;
-using kelvaro::engine::ListStatus;
+using kelvaro::engine::Folder;
+using kelvaro::engine::ForwardingFileSystem;
+using kelvaro::engine::Listing;
 using kelvaro::engine::MoveResult;
 using kelvaro::engine::PosixCalls;
 using kelvaro::engine::PosixFileSystem;
+using kelvaro::engine::SysResult;
+using kelvaro::engine::SysStatus;
 
 bool endsWith(std::string_view text, std::string_view tail)
 {
@@ -342,55 +347,55 @@ std::string unhex(const std::string &digits)
 }
 
 // The real file system with what a test needs to inject around it.
-class TestFileSystem final : public FileSystem
+class TestFileSystem final : public ForwardingFileSystem
 {
 public:
-    explicit TestFileSystem(PosixCalls calls = PosixCalls::system()) : m_real(std::move(calls)) {}
+    explicit TestFileSystem(PosixCalls calls = PosixCalls::system())
+        : ForwardingFileSystem(std::make_unique<PosixFileSystem>(std::move(calls)))
+    {
+    }
 
-    bool unreadable = false;
+    bool unreadable = false; // the folder cannot be opened at all
+    bool listingCut = false; // every listing fails once it has handed out all it has
     std::function<void()> afterList;
     std::chrono::milliseconds listDelay{0};
     // Files just written have new times, which the title cache rightly distrusts; an offset makes them old.
     std::int64_t clockOffsetNs = 0;
     std::shared_ptr<std::vector<std::string>> events; // "open NAME" and "move NAME", in order
 
-    ListStatus listFolder(const std::string &folder, std::vector<FolderEntry> &out) override
+    SysResult<Folder> openFolder(const std::string &path) override
+    {
+        if (unreadable)
+            return SysStatus::failure(EACCES);
+        return inner().openFolder(path);
+    }
+    SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) override
+    {
+        if (unreadable)
+            return SysStatus::failure(EACCES);
+        return inner().openSubfolder(parent, name);
+    }
+    SysStatus list(const Folder &folder, Listing &out) override
     {
         std::this_thread::sleep_for(listDelay);
-        if (unreadable)
-            return ListStatus::Unreadable;
-        const ListStatus status = m_real.listFolder(folder, out);
+        const SysStatus status = inner().list(folder, out);
         if (afterList)
             afterList();
-        return status;
+        return listingCut ? SysStatus::failure(EIO) : status;
     }
-    std::optional<std::int64_t> fileSize(const std::string &path) override { return m_real.fileSize(path); }
-    std::optional<FileState> fileState(const std::string &path) override { return m_real.fileState(path); }
-    bool open(const std::string &path) override
+    SysResult<FileState> open(const Folder &folder, const std::string &name) override
     {
         if (events)
-            events->push_back("open " + path.substr(path.rfind('/') + 1));
-        const bool ok = m_real.open(path);
-        return ok;
+            events->push_back("open " + name);
+        return inner().open(folder, name);
     }
-    int openError() const override { return m_real.openError(); }
-    std::optional<std::int64_t> openSize() override { return m_real.openSize(); }
-    std::optional<FileState> openState() override { return m_real.openState(); }
-    std::optional<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
-    {
-        return m_real.readAt(offset, buffer, n);
-    }
-    bool close() override { return m_real.close(); }
-    MoveResult move(const std::string &from, const std::string &to) override
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override
     {
         if (events)
-            events->push_back("move " + from.substr(from.rfind('/') + 1));
-        return m_real.move(from, to);
+            events->push_back("move " + from);
+        return inner().move(folder, from, to);
     }
-    std::int64_t nowNs() override { return m_real.nowNs() + clockOffsetNs; }
-
-private:
-    PosixFileSystem m_real;
+    std::int64_t nowNs() override { return inner().nowNs() + clockOffsetNs; }
 };
 
 // readdir that fails with EIO once it has handed out `mp3Entries` MP3 names.
@@ -428,8 +433,8 @@ TEST_F(Cli, ListingThatFailsPartWayShowsWhatItListedWarnsAndExitsOne)
         const Result r = runCli(args, {}, false, failing);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(lines(r.out).size(), 2u) << r.out;
-        EXPECT_EQ(r.err, "kelvaro-cli: the listing of '" + dir.path() +
-                             "' failed part-way; only the files listed before are shown\n");
+        EXPECT_EQ(r.err, "kelvaro-cli: the listing of '" + dir.path() + "' failed part-way (" + std::strerror(EIO) +
+                             "); only the files listed before are shown\n");
     }
 
     const Result renamed = runCli({"--rename", "--yes", dir.path()}, {}, false, failing);
@@ -455,18 +460,18 @@ TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
             PosixCalls calls = PosixCalls::system();
             const PosixCalls real = PosixCalls::system();
             // f.mp3: the file system says no; g.mp3: no RENAME_NOREPLACE, and neither name can be unlinked.
-            calls.renameNoReplace = [real](const char *from, const char *to, unsigned flags) {
-                if (endsWith(from, "/f.mp3")) {
+            calls.renameat2 = [real](int fromDir, const char *from, int toDir, const char *to, unsigned flags) {
+                if (from == std::string_view("f.mp3")) {
                     errno = EACCES;
                     return -1;
                 }
-                if (endsWith(from, "/g.mp3")) {
+                if (from == std::string_view("g.mp3")) {
                     errno = EINVAL;
                     return -1;
                 }
-                return real.renameNoReplace(from, to, flags);
+                return real.renameat2(fromDir, from, toDir, to, flags);
             };
-            calls.unlink = [](const char *) {
+            calls.unlinkat = [](int, const char *, int) {
                 errno = EPERM;
                 return -1;
             };
@@ -479,7 +484,7 @@ TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(lines(r.err), (std::vector<std::string>{
                                 "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken",
-                                "kelvaro-cli: 'c.mp3' not renamed: no title, or the file could not be read",
+                                "kelvaro-cli: 'c.mp3' not renamed: the file has no tag",
                                 "kelvaro-cli: 'd.mp3' not renamed: the name '上/下.mp3' would leave the folder",
                                 "kelvaro-cli: 'e.mp3' not renamed: the file is gone",
                                 "kelvaro-cli: 'f.mp3' not renamed to '拒绝.mp3': " + std::string(std::strerror(EACCES)),
@@ -531,7 +536,7 @@ TEST_F(Cli, TableShowsControlsBidiAndSeparatorsAsReplacements)
         TempDir other;
         other.write(c.name, mp3WithoutTag(3000));
         const Result reason = runCli({"--rename", "--yes", other.path()});
-        EXPECT_EQ(reason.err, "kelvaro-cli: '" + c.shown + "' not renamed: no title, or the file could not be read\n");
+        EXPECT_EQ(reason.err, "kelvaro-cli: '" + c.shown + "' not renamed: the file has no tag\n");
     }
 }
 
@@ -728,26 +733,22 @@ TEST_F(Cli, UnreadableFoldersInATreeAreNamedAndExitOne)
     const std::string locked = root + "/artist/album10";
     const std::string cut = root + "/artist";
     const auto setUp = [&](kelvaro::cli::Environment &env) {
-        env.fileSystem = [locked](const std::string &folder) {
+        env.fileSystem = [locked, cut](const std::string &folder) {
             auto fs = std::make_unique<TestFileSystem>();
             fs->unreadable = folder == locked;
+            fs->listingCut = folder == cut;
             return fs;
-        };
-        env.subfolders = [locked, cut](const std::string &folder) {
-            if (folder == locked)
-                return kelvaro::engine::SubfolderListing{};
-            kelvaro::engine::SubfolderListing listing =
-                kelvaro::engine::listSubfolders(folder, kelvaro::engine::FolderLinks::Skip);
-            listing.complete = listing.complete && folder != cut;
-            return listing;
         };
     };
     const Result r = runCli({"-r", root}, {}, false, setUp);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kelvaro-cli: could not list every folder inside '" + cut +
+    EXPECT_EQ(r.err, "kelvaro-cli: the listing of '" + cut + "' failed part-way (" + std::strerror(EIO) +
+                         "); only the files listed before are shown\n"
+                         "kelvaro-cli: could not list every folder inside '" +
+                         cut +
                          "'\n"
                          "kelvaro-cli: cannot read the folder '" +
-                         locked + "'\n");
+                         locked + "': " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(r.out, root + "/artist/album2:\n1.mp3  →  晴天.mp3\n2.mp3  →  七里香.mp3\n");
 }
 
@@ -757,6 +758,7 @@ TEST_F(Cli, ExitStatusesOfSeveralFolders)
     const std::string root = library.root.path();
     const std::string album = root + "/artist/album2";
     const std::string missing = root + "/missing";
+    const std::string noSuch = std::strerror(ENOENT);
     struct Case
     {
         std::vector<std::string> args;
@@ -766,11 +768,11 @@ TEST_F(Cli, ExitStatusesOfSeveralFolders)
     const Case cases[] = {
         {{album, root + "/artist/album10"}, 0, ""},
         {{album, album + "/", "-r"}, 0, ""},
-        {{missing, album}, 1, "kelvaro-cli: cannot read the folder '" + missing + "'\n"},
+        {{missing, album}, 1, "kelvaro-cli: cannot read the folder '" + missing + "': " + noSuch + "\n"},
         {{missing, missing + "2", "-r"},
          2,
-         "kelvaro-cli: cannot read the folder '" + missing + "'\nkelvaro-cli: cannot read the folder '" + missing +
-             "2'\n"},
+         "kelvaro-cli: cannot read the folder '" + missing + "': " + noSuch +
+             "\nkelvaro-cli: cannot read the folder '" + missing + "2': " + noSuch + "\n"},
         {{"-r", root + "/empty"}, 0, ""},
         {{root + "/empty"}, 0, "kelvaro-cli: no MP3 files in '" + root + "/empty'\n"},
     };

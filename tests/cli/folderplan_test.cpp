@@ -2,10 +2,13 @@
 #include "cli/cli.h"
 #include "cli/folderplan.h"
 #include "cli/options.h"
+#include "engine/posixfs.h"
 #include "tests/support/tempdir.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
-#include <map>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -15,7 +18,6 @@ using kelvaro::cli::Environment;
 using kelvaro::cli::Folder;
 using kelvaro::cli::FolderPlan;
 using kelvaro::cli::Options;
-using kelvaro::engine::SubfolderListing;
 using kelvaro::testing::TempDir;
 
 namespace {
@@ -29,17 +31,30 @@ std::vector<std::string> described(const FolderPlan &plan)
     return result;
 }
 
-FolderPlan plan(const std::vector<std::string> &folders, bool recursive,
-                const std::map<std::string, SubfolderListing> &tree = {})
+// Lists like the real file system, but the listings of the folders named in `cut` fail once they are done.
+class CutListing final : public kelvaro::engine::ForwardingFileSystem
+{
+public:
+    explicit CutListing(bool cut)
+        : ForwardingFileSystem(std::make_unique<kelvaro::engine::PosixFileSystem>()), m_cut(cut)
+    {
+    }
+    kelvaro::engine::SysStatus list(const kelvaro::engine::Folder &folder, kelvaro::engine::Listing &out) override
+    {
+        const kelvaro::engine::SysStatus listed = inner().list(folder, out);
+        return m_cut ? kelvaro::engine::SysStatus::failure(EIO) : listed;
+    }
+
+private:
+    bool m_cut;
+};
+
+FolderPlan plan(const std::vector<std::string> &folders, bool recursive, const std::set<std::string> &cut = {})
 {
     std::istringstream in;
     std::ostringstream out;
     Environment env(in, out, out);
-    if (!tree.empty())
-        env.subfolders = [&tree](const std::string &folder) {
-            const auto found = tree.find(folder);
-            return found == tree.end() ? SubfolderListing{{}, true} : found->second;
-        };
+    env.fileSystem = [cut](const std::string &folder) { return std::make_unique<CutListing>(cut.count(folder) != 0); };
     Options options;
     options.folders = folders;
     options.recursive = recursive;
@@ -51,12 +66,11 @@ FolderPlan plan(const std::vector<std::string> &folders, bool recursive,
 
 TEST(FolderPlan, EachFolderIsFollowedByTheFoldersBelowItInTheirOrder)
 {
-    // Paths that do not exist, so each folder is known by its path alone.
-    const std::map<std::string, SubfolderListing> tree = {
-        {"/nowhere/r", {{"a2", "a10", "b"}, true}},
-        {"/nowhere/r/a2", {{"x"}, true}},
-        {"/nowhere/r/b", {{"c"}, false}},
-    };
+    TempDir root;
+    for (const char *folder : {"r", "r/a2", "r/a2/x", "r/a10", "r/b", "r/b/c"})
+        ::mkdir(root.file(folder).c_str(), 0755);
+    const std::string r = root.file("r");
+    const std::set<std::string> cut = {r + "/b"};
     struct Case
     {
         std::vector<std::string> given;
@@ -65,27 +79,37 @@ TEST(FolderPlan, EachFolderIsFollowedByTheFoldersBelowItInTheirOrder)
         bool several;
     };
     const Case cases[] = {
-        {{"/nowhere/r"},
-         true,
-         {"/nowhere/r+", "/nowhere/r/a2", "/nowhere/r/a2/x", "/nowhere/r/a10", "/nowhere/r/b!", "/nowhere/r/b/c"},
-         true},
-        {{"/nowhere/r"}, false, {"/nowhere/r+"}, false},
-        {{"/nowhere/r/b", "/nowhere/r/a10", "/nowhere/r/a2"},
-         false,
-         {"/nowhere/r/a2+", "/nowhere/r/a10+", "/nowhere/r/b+"},
-         true},
-        {{"/nowhere/r/b", "/nowhere/r/a2"},
-         true,
-         {"/nowhere/r/a2+", "/nowhere/r/a2/x", "/nowhere/r/b+!", "/nowhere/r/b/c"},
-         true},
-        {{"/nowhere/r/a10"}, true, {"/nowhere/r/a10+"}, true},
+        {{r}, true, {r + "+", r + "/a2", r + "/a2/x", r + "/a10", r + "/b!", r + "/b/c"}, true},
+        {{r}, false, {r + "+"}, false},
+        {{r + "/b", r + "/a10", r + "/a2"}, false, {r + "/a2+", r + "/a10+", r + "/b+"}, true},
+        {{r + "/b", r + "/a2"}, true, {r + "/a2+", r + "/a2/x", r + "/b+!", r + "/b/c"}, true},
+        {{r + "/a10"}, true, {r + "/a10+"}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.given) + (c.recursive ? " -r" : ""));
-        const FolderPlan result = plan(c.given, c.recursive, tree);
+        const FolderPlan result = plan(c.given, c.recursive, cut);
         EXPECT_EQ(described(result), c.expected);
         EXPECT_EQ(result.severalFolders, c.several);
     }
+}
+
+// Each folder is reached from its FOLDER one name at a time, and known by who it is.
+TEST(FolderPlan, FoldersAreReachedAlongTheirRoute)
+{
+    TempDir root;
+    for (const char *folder : {"r", "r/a", "r/a/b"})
+        ::mkdir(root.file(folder).c_str(), 0755);
+    const FolderPlan result = plan({root.file("r")}, true);
+    ASSERT_EQ(result.folders.size(), 3u);
+    const Folder &deepest = result.folders[2];
+    EXPECT_EQ(deepest.route.root, root.file("r"));
+    EXPECT_EQ(deepest.route.below, (std::vector<std::string>{"a", "b"}));
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(root.file("r/a/b").c_str(), &st), 0);
+    ASSERT_TRUE(deepest.route.identity);
+    EXPECT_EQ(deepest.route.identity->inode, st.st_ino);
 }
 
 TEST(FolderPlan, AFolderReachedTwiceIsTakenOnceWhereItComesFirst)

@@ -2,9 +2,13 @@
 #include "cli/folderplan.h"
 #include "cli/jsonreport.h"
 #include "cli/textreport.h"
-#include "engine/batch.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
+#include "engine/session.h"
 #include "tests/support/mp3file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -30,7 +34,7 @@ using Rows = std::vector<std::pair<std::string, std::string>>; // old name and p
 FolderResult listed(const Rows &rows)
 {
     FolderResult result;
-    result.listing = ScanStatus::Complete;
+    result.listing = kelvaro::engine::ScanResult{};
     result.session = std::make_unique<kelvaro::engine::Session>();
     kelvaro::engine::FileTable &table = result.session->table;
     for (const auto &[name, preview] : rows) {
@@ -62,10 +66,10 @@ FolderResult renamed(const Rows &rows, std::int64_t processed, std::vector<RowOu
     return result;
 }
 
-FolderResult notListed(ScanStatus status, bool subfoldersIncomplete, std::optional<std::string> unmatched)
+FolderResult notListed(ScanStatus status, int error, bool subfoldersIncomplete, std::optional<std::string> unmatched)
 {
     FolderResult result;
-    result.listing = status;
+    result.listing = kelvaro::engine::ScanResult{status, error};
     result.subfoldersIncomplete = subfoldersIncomplete;
     result.unmatchedName = std::move(unmatched);
     return result;
@@ -131,7 +135,7 @@ TEST(Reports, TextAndJsonOfOneFolder)
          "\n"
          R"({"folder":"/music/a","name":"c.mp3","preview":" "})"
          "\n",
-         "kelvaro-cli: '/music/a/c.mp3' not renamed: no title, or the file could not be read\n"},
+         "kelvaro-cli: '/music/a/c.mp3' not renamed: the tag holds no title\n"},
         {"several folders: a pass over nothing in a folder now empty is left out", renamed({}, 0, {}), true, "", "", "",
          false, true},
         {"several folders: a pass over nothing is shown while the folder has songs", renamed({{"d.mp3", " "}}, 0, {}),
@@ -146,16 +150,21 @@ TEST(Reports, TextAndJsonOfOneFolder)
          "\n",
          "kelvaro-cli: '/music/a/f.mp3' not renamed: the file is gone\n", false, true},
         {"listed for a question whose output is not read first", listed({{"e.mp3", ""}}), false, "", ""},
-        {"unreadable: one line, nothing more", notListed(ScanStatus::FolderUnreadable, true, std::nullopt), true, "",
-         "", "kelvaro-cli: cannot read the folder '/music/a'\n"},
-        {"listing problems, in the order they arose", notListed(ScanStatus::Incomplete, true, "x\n.mp3"), true, "", "",
-         "kelvaro-cli: the listing of '/music/a' failed part-way; only the files listed before are shown\n"
-         "kelvaro-cli: could not list every folder inside '/music/a'\n"
-         "kelvaro-cli: no MP3 file named 'x\xEF\xBF\xBD.mp3' in '/music/a'\n"},
+        {"unreadable: one line with the system's reason, nothing more",
+         notListed(ScanStatus::FolderUnreadable, ENOTDIR, true, std::nullopt), true, "", "",
+         "kelvaro-cli: cannot read the folder '/music/a': " + std::string(std::strerror(ENOTDIR)) + "\n"},
+        {"moved since the walk found it", notListed(ScanStatus::FolderUnreadable, ESTALE, false, std::nullopt), true,
+         "", "", "kelvaro-cli: cannot read the folder '/music/a': it was moved or replaced while the run went on\n"},
+        {"listing problems, in the order they arose", notListed(ScanStatus::Incomplete, EIO, true, "x\n.mp3"), true, "",
+         "",
+         "kelvaro-cli: the listing of '/music/a' failed part-way (" + std::string(std::strerror(EIO)) +
+             "); only the files listed before are shown\n"
+             "kelvaro-cli: could not list every folder inside '/music/a'\n"
+             "kelvaro-cli: no MP3 file named 'x\xEF\xBF\xBD.mp3' in '/music/a'\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        const Folder folder{"/music/a", c.given, false};
+        const Folder folder{"/music/a", c.given, false, {}};
         const Written text = TextReport(c.several, c.recursive).render(folder, c.result);
         const Written json = JsonReport(c.several).render(folder, c.result);
         EXPECT_EQ(text.out, c.text);

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: MIT
+#include "cli/folderfilesystem.h"
+
+#include "cli/cli.h"
+#include "engine/folders.h"
+#include "engine/posixfs.h"
+
+#include <cerrno>
+#include <utility>
+
+namespace kelvaro::cli {
+
+FolderFileSystem::FolderFileSystem(std::unique_ptr<engine::FileSystem> real, std::string path, FolderRoute route,
+                                   std::atomic<std::size_t> *opened)
+    : ForwardingFileSystem(std::move(real)), m_path(std::move(path)), m_route(std::move(route)), m_opened(opened)
+{
+}
+
+engine::SysResult<engine::Folder> FolderFileSystem::openFolder(const std::string &path)
+{
+    if (path != m_path)
+        return inner().openFolder(path);
+    engine::SysResult<engine::Folder> folder = engine::openBelow(inner(), m_route.root, m_route.below);
+    if (!folder || !m_route.identity)
+        return folder;
+    const engine::SysResult<engine::FileState> state = inner().folderState(*folder);
+    if (!state)
+        return state.status();
+    if (!state->sameFile(*m_route.identity))
+        return engine::SysStatus::failure(ESTALE);
+    return folder;
+}
+
+engine::SysResult<engine::FileState> FolderFileSystem::open(const engine::Folder &folder, const std::string &name)
+{
+    engine::SysResult<engine::FileState> opened = inner().open(folder, name);
+    if (opened && m_opened)
+        m_opened->fetch_add(1, std::memory_order_relaxed);
+    return opened;
+}
+
+std::unique_ptr<engine::FileSystem> folderFileSystem(const Environment &env, const std::string &path, FolderRoute route,
+                                                     std::atomic<std::size_t> *opened)
+{
+    std::unique_ptr<engine::FileSystem> real =
+        env.fileSystem ? env.fileSystem(path) : std::make_unique<engine::PosixFileSystem>();
+    return std::make_unique<FolderFileSystem>(std::move(real), path, std::move(route), opened);
+}
+
+} // namespace kelvaro::cli

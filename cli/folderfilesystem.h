@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_CLI_FOLDERFILESYSTEM_H
+#define KELVARO_CLI_FOLDERFILESYSTEM_H
+
+#include "engine/filesystem.h"
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvaro::cli {
+
+struct Environment;
+
+// How the run reaches a folder: from a FOLDER of the command line (opened by its path) through the folders
+// below it, never through a link, and who the folder was when the run found it.
+struct FolderRoute
+{
+    std::string root;
+    std::vector<std::string> below;
+    std::optional<engine::FileState> identity;
+};
+
+// The file system one folder of the run works through. The folder's own path opens along its route, and
+// only as the folder the run found there: one moved, or swapped for a link, since then fails with ESTALE.
+// It counts the files it opens, for the progress line.
+class FolderFileSystem final : public engine::ForwardingFileSystem
+{
+public:
+    FolderFileSystem(std::unique_ptr<engine::FileSystem> real, std::string path, FolderRoute route,
+                     std::atomic<std::size_t> *opened);
+
+    engine::SysResult<engine::Folder> openFolder(const std::string &path) override;
+    engine::SysResult<engine::FileState> open(const engine::Folder &folder, const std::string &name) override;
+
+private:
+    std::string m_path;
+    FolderRoute m_route;
+    std::atomic<std::size_t> *m_opened;
+};
+
+// The file system of one folder of the run: the environment's, or else the real one. Every file system of
+// kelvaro-cli is made here. `opened` may be null when nothing is counted.
+std::unique_ptr<engine::FileSystem> folderFileSystem(const Environment &env, const std::string &path, FolderRoute route,
+                                                     std::atomic<std::size_t> *opened);
+
+} // namespace kelvaro::cli
+
+#endif
