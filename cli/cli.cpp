@@ -46,7 +46,7 @@ int run(const std::vector<std::string> &args, Environment &env)
         env.err << usageMessage(*problem);
         return UsageError;
     }
-    const Options &options = std::get<Options>(parsed);
+    const auto &options = std::get<Options>(parsed);
     if (options.help)
         return showHelp(env);
     FolderPlan plan = planFolders(options, env);

@@ -90,6 +90,7 @@ std::vector<Place> roots(const std::vector<std::string> &folders, const Environm
     std::stable_sort(given.begin(), given.end(),
                      [](const std::string &a, const std::string &b) { return engine::naturalLess(a, b); });
     std::vector<Place> places;
+    places.reserve(given.size());
     for (const std::string &path : given)
         places.push_back(rootPlace(env, path));
     return places;
@@ -129,8 +130,9 @@ std::vector<Folder> inOrder(const std::vector<Place> &roots, Listings &listings)
     std::vector<Folder> folders;
     std::set<std::string> taken;
     std::vector<std::pair<Folder, std::string>> stack;
-    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
-        stack.push_back({{root->path, true, false, root->route}, root->key});
+    // Pushed last first, so the stack hands them out in their order.
+    for (std::size_t i = roots.size(); i-- > 0;)
+        stack.push_back({{roots[i].path, true, false, roots[i].route}, roots[i].key});
     while (!stack.empty()) {
         auto [folder, key] = std::move(stack.back());
         stack.pop_back();
@@ -138,8 +140,8 @@ std::vector<Folder> inOrder(const std::vector<Place> &roots, Listings &listings)
             continue;
         const Listing &listing = listings[key];
         folder.subfoldersIncomplete = !listing.complete;
-        for (auto child = listing.below.rbegin(); child != listing.below.rend(); ++child)
-            stack.push_back({{child->path, false, false, child->route}, child->key});
+        for (std::size_t i = listing.below.size(); i-- > 0;)
+            stack.push_back({{listing.below[i].path, false, false, listing.below[i].route}, listing.below[i].key});
         folders.push_back(std::move(folder));
     }
     return folders;

@@ -96,16 +96,17 @@ std::optional<std::string> Parser::parseOne(const std::string &arg)
 {
     std::string_view name;
     std::optional<std::string_view> inlineValue;
-    if (m_optionsEnded)
-        m_options.folders.push_back(arg);
-    else if (arg == "--")
-        m_optionsEnded = true;
-    else if (splitLongOption(arg, name, inlineValue))
-        return parseLong(name, inlineValue);
-    else if (arg.size() > 1 && arg[0] == '-')
-        return parseShort(arg);
-    else
-        m_options.folders.push_back(arg);
+    if (!m_optionsEnded) {
+        if (arg == "--") {
+            m_optionsEnded = true;
+            return std::nullopt;
+        }
+        if (splitLongOption(arg, name, inlineValue))
+            return parseLong(name, inlineValue);
+        if (arg.size() > 1 && arg[0] == '-')
+            return parseShort(arg);
+    }
+    m_options.folders.push_back(arg);
     return std::nullopt;
 }
 

@@ -27,6 +27,7 @@ public:
     Cp936Decoder(const Cp936Decoder &) = delete;
     Cp936Decoder &operator=(const Cp936Decoder &) = delete;
 
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's own failure value
     bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
 
     // Converts all of `in`; false (with `out` unspecified) when any character is not defined.

@@ -67,9 +67,9 @@ void markTakenNames(FileTable &table)
         const std::string_view name = table.List2[i];
         if (name == table.List1[i]) {
             fact.status = RowStatus::AlreadyNamed;
-        } else if (claimed.count(name)) {
+        } else if (claimed.contains(name)) {
             fact.status = RowStatus::NameTakenByEarlierRow;
-        } else if (present.count(name)) {
+        } else if (present.contains(name)) {
             fact.status = RowStatus::NameTaken;
         } else {
             claimed.insert(name);

@@ -12,7 +12,6 @@
 namespace kelvaro::engine {
 
 class FileSystem;
-class Folder;
 
 enum class Numbering : int {
     None = 0,        // 不在歌名后加数字

@@ -49,7 +49,7 @@ void TitleCache::keepOnly(const std::vector<std::string> &names)
     if (m_entries.empty())
         return;
     const std::unordered_set<std::string_view> keep(names.begin(), names.end());
-    std::erase_if(m_entries, [&](const auto &entry) { return !keep.count(entry.first); });
+    std::erase_if(m_entries, [&](const auto &entry) { return !keep.contains(entry.first); });
 }
 
 } // namespace kelvaro::engine

@@ -33,7 +33,7 @@ public:
     void useFolder(const std::string &folder);
 
     // Whether a title is kept for `name`: only then is the file's state worth taking before it is read.
-    bool has(const std::string &name) const { return m_entries.count(name) != 0; }
+    bool has(const std::string &name) const { return m_entries.contains(name); }
     // The title of `name` when the file still stands as `current`: the one rule by which a kept title is
     // handed out. The pointer holds until `name` is remembered, moved or dropped.
     const SongTitle *find(const std::string &name, const FileState &current) const;

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-svg-dev fonts-noto-cjk fonts-arphic-uming
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     desktop-file-utils appstream lintian groff-base man-db dpkg-dev file
 )
 

@@ -7,6 +7,7 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 export QT_QPA_PLATFORM=offscreen
 ctest --preset ci
+./scripts/check-lint.sh build/ci
 ./scripts/check-sanitizers.sh
 ./scripts/check-fuzz.sh
 ./scripts/check-package.sh build/ci

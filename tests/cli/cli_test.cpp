@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
 #include "cli/usage.h"
+#include "engine/gbk.h"
 #include "engine/posixfs.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"
-#include "engine/gbk.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 

@@ -40,9 +40,9 @@ bool readValue(const SysInfoServices &services, const char *key, const char *val
 std::optional<bool> startFromRegistry(const SysInfoServices &services)
 {
     QString path;
-    if (readValue(services, "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO", "PATH", path))
+    if (readValue(services, R"(SOFTWARE\Microsoft\Shared Tools\MSINFO)", "PATH", path))
         return runCommandLine(services, path);
-    if (!readValue(services, "SOFTWARE\\Microsoft\\Shared Tools Location", "MSINFO", path))
+    if (!readValue(services, R"(SOFTWARE\Microsoft\Shared Tools Location)", "MSINFO", path))
         return std::nullopt;
     const QString program = path + QStringLiteral("/MSINFO32.EXE");
     if (!services.isOrdinaryFile(program))

@@ -4,6 +4,7 @@
 #include "ui/main/displaytext.h"
 
 #include <QTextDocument>
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -111,11 +112,7 @@ bool isUserVolume(const std::string &root, const QByteArray &fileSystemType)
     // Removable media are mounted below /run/media by the desktop.
     if (isSameOrBelow(root, "/run/media"))
         return true;
-    for (const std::string_view folder : systemFolders) {
-        if (isSameOrBelow(root, folder))
-            return false;
-    }
-    return true;
+    return std::ranges::none_of(systemFolders, [&](std::string_view folder) { return isSameOrBelow(root, folder); });
 }
 
 QPoint chooserPosition(const QPoint &ownerOuterTopLeft, const QRect &workPathRect)

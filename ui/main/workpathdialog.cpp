@@ -55,8 +55,8 @@ int indexOf(const std::vector<std::string> &roots, const std::string &root)
 
 } // namespace
 
-WorkPathDialog::WorkPathDialog(engine::FileSystem &fs, const std::string &pathIn, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), PathIn(pathIn), m_fs(fs)
+WorkPathDialog::WorkPathDialog(engine::FileSystem &fs, std::string pathIn, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), PathIn(std::move(pathIn)), m_fs(fs)
 {
     setObjectName(QStringLiteral("选择路径"));
     createControls();

@@ -30,7 +30,7 @@ class WorkPathDialog : public QDialog
 public:
     // Loads the dialog on `pathIn`, or on the home folder when `pathIn` cannot be opened; folders are
     // listed through `fs`.
-    WorkPathDialog(engine::FileSystem &fs, const std::string &pathIn, QWidget *parent = nullptr);
+    WorkPathDialog(engine::FileSystem &fs, std::string pathIn, QWidget *parent = nullptr);
     ~WorkPathDialog() override;
 
     // In: the folder to start from. Out: the folder chosen by 确 定, empty after 取 消 or Esc; a close by
