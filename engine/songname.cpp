@@ -123,12 +123,15 @@ std::size_t cutSpaceEnd(std::string_view x)
     for (std::size_t i = 0; i + 1 < length; ++i)
         if (isLeadByte(static_cast<unsigned char>(x[starts[i]])))
             --length;
-    for (std::size_t i = 0; i < length; ++i)
-        if (x[starts[i]] == '\0')
-            return starts[i];
+    for (std::size_t i = 0; i < length; ++i) {
+        if (x[starts[i]] == '\0') {
+            length = i;
+            break;
+        }
+    }
     // A double-byte character begun by the field's last byte takes its second half from the next field:
     // it belongs to no text.
-    if (length > 0 && starts[length] > kTitleBytes)
+    if (length > 0 && starts[length - 1] < kTitleBytes && starts[length] > kTitleBytes)
         return starts[length - 1];
     return starts[length];
 }

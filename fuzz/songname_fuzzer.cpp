@@ -33,10 +33,10 @@ struct NamedPath
 };
 constexpr std::array kPaths = {
     NamedPath{"/music/07.mp3", "07"},
-    NamedPath{"a.mp3", ""},                        // five characters: no number
-    NamedPath{"ab.mp3", "ab"},                     // six: its first two
-    NamedPath{"/music/歌曲.mp3", "歌曲"},          // characters, not bytes
-    NamedPath{"/music/x\xB8\xE8.mp3", "\xB8\xE8"}, // bytes that are not UTF-8 count one each
+    NamedPath{"a.mp3", ""},                   // five characters: no number
+    NamedPath{"ab.mp3", "ab"},                // six: its first two
+    NamedPath{"/music/歌曲.mp3", "歌曲"},     // characters, not bytes
+    NamedPath{"/music/x\xB8\xE8.mp3", "x歌"}, // a GBK name gives its characters as shown
 };
 constexpr std::array<std::int64_t, 5> kSerials = {0, 8, 98, 99, 32767};
 
@@ -55,7 +55,8 @@ std::vector<std::string_view> gbkCharacters(std::string_view bytes, std::size_t 
 }
 
 // The trim done the slow way, one character at a time in two passes: every double-byte character
-// before the last drops one character from the end, then the text ends before its first NUL.
+// before the last drops one character from the end, then the text ends before its first NUL; a
+// character that reaches past the 30-byte field goes too.
 std::string trimmedAsReadCharByChar(std::string_view raw)
 {
     const std::vector<std::string_view> chars = gbkCharacters(raw, raw.size());
@@ -69,6 +70,8 @@ std::string trimmedAsReadCharByChar(std::string_view raw)
     std::string out;
     for (std::size_t i = 0; i < length; ++i)
         out += chars[i];
+    if (length > 0 && out.size() > kTitleChars && out.size() - chars[length - 1].size() < kTitleChars)
+        out.resize(out.size() - chars[length - 1].size());
     return out;
 }
 
@@ -78,18 +81,35 @@ std::string withoutErrChars(std::string text)
     return text;
 }
 
-// The title the reader must find: after the first "TAG" of the last 201 bytes, 30 characters trimmed,
-// decoded and cleaned; the empty text without a marker. Only called for files of 201 bytes or more.
+// Whether a cleaned title is text: nothing decoded to U+FFFD, no control character before the trailing
+// blanks.
+bool isText(const std::string &title)
+{
+    if (title.find("\xEF\xBF\xBD") != std::string::npos)
+        return false;
+    std::size_t end = title.size();
+    while (end > 0 && static_cast<unsigned char>(title[end - 1]) <= 32)
+        --end;
+    for (std::size_t i = 0; i < end; ++i)
+        if (static_cast<unsigned char>(title[i]) < 32 || title[i] == 0x7F)
+            return false;
+    return true;
+}
+
+// The title the reader must find: after the standard tag's marker, else the first "TAG" of the last 201
+// bytes, 30 characters trimmed, decoded and cleaned; the empty text without a marker or when it is not
+// text. Only called for files of 201 bytes or more.
 std::string expectedTitle(std::string_view file)
 {
     const std::string_view window = file.substr(file.size() - kWindow);
-    const std::size_t marker = window.find("TAG");
+    const std::size_t marker = window.substr(kWindow - 128, 3) == "TAG" ? kWindow - 128 : window.find("TAG");
     if (marker == std::string_view::npos)
         return {};
     std::string raw;
     for (std::string_view c : gbkCharacters(window.substr(marker + 3), kTitleChars))
         raw += c;
-    return withoutErrChars(decodeGbk(trimmedAsReadCharByChar(raw)));
+    std::string title = withoutErrChars(decodeGbk(trimmedAsReadCharByChar(raw)));
+    return isText(title) ? title : std::string();
 }
 
 std::string sequenceNumber(std::int64_t serials)
@@ -152,9 +172,10 @@ void checkReader(std::string_view file)
         KELVARO_CHECK(folder);
         const SysResult<FileState> opened = halves.open(*folder, nameOf(path));
         KELVARO_CHECK(opened);
-        const SysResult<std::string> title = readSongTitle(halves, opened->size);
+        const SysResult<SongTitle> title = readSongTitle(halves, opened->size);
         halves.close();
-        KELVARO_CHECK(title && numberedSongName(*title, path, Numbering::Sequence, serials) == sequence);
+        KELVARO_CHECK(title &&
+                      songNumber(folderOf(path), nameOf(path), Numbering::Sequence, serials) + title->text == sequence);
     }
 
     KELVARO_CHECK(isValidUtf8(none));

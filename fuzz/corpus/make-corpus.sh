@@ -32,6 +32,15 @@ filler 400 >"$songs/no-tag"
 { printf 'TAGSong'; repeat 193 ' '; } >"$songs/200-bytes"
 { filler 300; printf 'TAG'; } >"$songs/tag-at-the-very-end"
 { filler 300; printf 'TAGFake'; filler 20; printf 'TAGReal'; repeat 26 ' '; rest 95; } >"$songs/tag-in-audio-first"
+# Without a standard tag, a marker in the audio still counts.
+{ filler 300; printf 'TAGEarly'; nuls 170; } >"$songs/tag-in-audio-only"
+# A gain tool's APEv2 footer, whose "APETAGEX" lies in the window before the standard tag.
+{ filler 300; printf 'APETAGEX'; nuls 24; printf 'TAGReal'; nuls 26; rest 95; } >"$songs/ape-footer-before-tag"
+# Titles that are not text: an undefined pair, a tab inside.
+{ filler 200; printf 'TAGa\x81\x20z'; nuls 26; rest 95; } >"$songs/undefined-pair"
+{ filler 200; printf 'TAGa\tb'; nuls 27; rest 95; } >"$songs/tab-inside"
+# A lead byte as the field's 30th byte with a NUL right after its partner.
+{ filler 200; printf 'TAG'; repeat 29 a; printf '\xB8\xE8'; nuls 94; } >"$songs/lead-byte-then-nul"
 
 texts=gbk_fuzzer
 mkdir -p "$texts"

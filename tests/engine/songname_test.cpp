@@ -257,3 +257,15 @@ TEST(SongName, CutSpaceKeepsWhatLiesInsideTheField)
         EXPECT_EQ(CutSpace(c.raw), c.want);
     }
 }
+
+TEST(SongName, OnlyACharacterAcrossTheFieldsEndIsDropped)
+{
+    // Longer raw titles than a read gives keep what the passes keep: only a character that begins inside
+    // the 30-byte field and ends beyond it goes.
+    EXPECT_EQ(CutSpace(std::string(40, 'a')), std::string(40, 'a'));
+    EXPECT_EQ(CutSpace(std::string(29, 'a') + kGe + "b"), std::string(29, 'a'))
+        << "the double-byte character drops 'b' and then goes itself, across the field's end";
+    EXPECT_EQ(CutSpace(std::string(28, 'a') + kGe + "b"), std::string(28, 'a') + kGe) << "inside the field: kept";
+    EXPECT_EQ(CutSpace(std::string(29, 'a') + kGe + std::string(1, '\0')), std::string(29, 'a'))
+        << "also when a NUL follows it";
+}
