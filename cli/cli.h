@@ -35,6 +35,8 @@ struct Environment
     bool stderrIsTerminal = false; // the progress line may be drawn
     unsigned processors = 1;       // the default of --jobs
     std::chrono::milliseconds progressAfter{1000};
+    // Where the journals of the rename passes go. Empty: the user's ($XDG_STATE_HOME/kelvaro).
+    std::string journalRoot;
     // One file system per folder and per listing of the walk: each has one read slot and serves one
     // thread. Unset: the real one.
     std::function<std::unique_ptr<engine::FileSystem>(const std::string &folder)> fileSystem;

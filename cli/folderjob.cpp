@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "cli/folderjob.h"
 
+#include "cli/cli.h"
 #include "cli/folderfilesystem.h"
 #include "cli/folderplan.h"
 #include "cli/options.h"
 #include "cli/progress.h"
+#include "engine/journalstore.h"
 #include "engine/preview.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 
@@ -93,7 +96,9 @@ void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result
 {
     if (stage == Stage::Rename) {
         ConfirmedDialogs dialogs;
-        result.pass = engine::renamePass(*result.session, fs, dialogs, m_options.jobs);
+        engine::JournalStore journal(m_env.journalRoot.empty() ? engine::JournalStore::defaultRoot()
+                                                               : m_env.journalRoot);
+        result.pass = engine::renamePass(*result.session, fs, dialogs, {m_options.jobs, &journal, nullptr, getpid()});
     } else if (stage != Stage::ListForQuestion) {
         engine::preview(*result.session, fs, m_options.jobs);
         result.previewed = true;

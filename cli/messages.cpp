@@ -44,6 +44,8 @@ std::string rowReason(const std::string &file, const engine::RowOutcome &row)
         return message(file + " not renamed: the file cannot be read: " + errorText(row.error));
     case engine::RowStatus::Gone:
         return message(file + " not renamed: the file is gone");
+    case engine::RowStatus::Changed:
+        return message(file + " not renamed: it changed since the preview showed " + target);
     case engine::RowStatus::Refused:
         return message(file + " not renamed to " + target + ": " + errorText(row.error));
     case engine::RowStatus::LeftUnderTwoNames:

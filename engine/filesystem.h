@@ -67,13 +67,15 @@ enum class MoveStatus {
     Moved,
     TargetExists,      // something already has the target's name; nothing was touched
     Refused,           // the file system refused; `error` says why (ENOENT: the source is gone)
-    LeftUnderTwoNames, // the fallback linked the target but could neither unlink the source nor undo the link
+    LeftUnderTwoNames, // the fallback was cut short: the file has its new name and still `leftOver` too
 };
 
 struct MoveResult
 {
     MoveStatus status = MoveStatus::Refused;
-    int error = 0; // errno of the failing call, for Refused and LeftUnderTwoNames
+    int error = 0;          // errno of the failing call, for Refused and LeftUnderTwoNames
+    std::string leftOver{}; // LeftUnderTwoNames: the file's other name; Moved: a private name under which
+                            // another program's file had to be left (empty when none)
 };
 
 // Everything the engine, the folder chooser and kelvaro-cli ask of the file system goes through here, so
@@ -107,8 +109,20 @@ public:
     // Frees the slot; it is free afterwards even when closing reports an error. EBADF when nothing was open.
     virtual SysStatus close() = 0;
 
-    // Moves `from` to `to` within `folder` atomically and never replaces an existing `to`.
-    virtual MoveResult move(const Folder &folder, const std::string &from, const std::string &to) = 0;
+    // Moves `from` to `to` within `folder` and never replaces an existing `to`. Where the file system cannot
+    // rename without replacing, the source is first parked under `privateName`, a fresh name in the folder
+    // that no other program uses, so that nothing but the file just linked is ever unlinked.
+    virtual MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
+                            const std::string &privateName) = 0;
+
+    // Drops `name`, one of two names of the file `identity` in `folder`: the name is parked under
+    // `privateName` first (unless it is that private name already) and unlinked only once it proves to be
+    // that file; anything else found there is put back. ESTALE when it is not that file.
+    virtual SysStatus dropSecondName(const Folder &folder, const std::string &name, const FileState &identity,
+                                     const std::string &privateName) = 0;
+
+    // Makes the folder's entries durable: the renames done in it survive a crash.
+    virtual SysStatus syncFolder(const Folder &folder) = 0;
 
     // Now, on the clock the file system stamps its times with (nanoseconds since the epoch).
     virtual std::int64_t nowNs() = 0;
@@ -145,10 +159,17 @@ public:
         return m_inner->readAt(offset, buffer, n);
     }
     SysStatus close() override { return m_inner->close(); }
-    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
+                    const std::string &privateName) override
     {
-        return m_inner->move(folder, from, to);
+        return m_inner->move(folder, from, to, privateName);
     }
+    SysStatus dropSecondName(const Folder &folder, const std::string &name, const FileState &identity,
+                             const std::string &privateName) override
+    {
+        return m_inner->dropSecondName(folder, name, identity, privateName);
+    }
+    SysStatus syncFolder(const Folder &folder) override { return m_inner->syncFolder(folder); }
     std::int64_t nowNs() override { return m_inner->nowNs(); }
 
 protected:

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kelvaro::engine {
@@ -26,6 +27,11 @@ PosixCalls PosixCalls::system()
         },
         [](int dirFd, const char *path, int flags) { return ::unlinkat(dirFd, path, flags); },
         [](clockid_t clock, timespec *now) { return ::clock_gettime(clock, now); },
+        [](int fd, const void *buffer, std::size_t n) { return ::write(fd, buffer, n); },
+        [](int fd) { return ::fsync(fd); },
+        [](int dirFd, const char *path, mode_t mode) { return ::mkdirat(dirFd, path, mode); },
+        [](int fd, int operation) { return ::flock(fd, operation); },
+        [](int fd, off_t length) { return ::ftruncate(fd, length); },
     };
 }
 

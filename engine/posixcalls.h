@@ -28,6 +28,11 @@ struct PosixCalls
     std::function<int(int fromDir, const char *from, int toDir, const char *to, int flags)> linkat;
     std::function<int(int dirFd, const char *path, int flags)> unlinkat;
     std::function<int(clockid_t clock, timespec *now)> clock_gettime;
+    std::function<ssize_t(int fd, const void *buffer, std::size_t n)> write;
+    std::function<int(int fd)> fsync;
+    std::function<int(int dirFd, const char *path, mode_t mode)> mkdirat;
+    std::function<int(int fd, int operation)> flock;
+    std::function<int(int fd, off_t length)> ftruncate;
 
     static PosixCalls system();
 };

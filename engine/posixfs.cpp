@@ -217,9 +217,10 @@ SysStatus PosixFileSystem::close()
     return m_calls.close(fd) == 0 ? SysStatus() : SysStatus::failure(errno);
 }
 
-MoveResult PosixFileSystem::move(const Folder &folder, const std::string &from, const std::string &to)
+MoveResult PosixFileSystem::move(const Folder &folder, const std::string &from, const std::string &to,
+                                 const std::string &privateName)
 {
-    if (!isPlainName(from) || !isPlainName(to))
+    if (!isPlainName(from) || !isPlainName(to) || !isPlainName(privateName))
         return {MoveStatus::Refused, EINVAL};
     const int dirFd = folder.id();
     if (m_calls.renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0)
@@ -229,7 +230,20 @@ MoveResult PosixFileSystem::move(const Folder &folder, const std::string &from, 
         return {MoveStatus::TargetExists};
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
         return {MoveStatus::Refused, error};
-    return moveByLink(m_calls, dirFd, from, to);
+    return moveByLink(m_calls, dirFd, from, to, privateName);
+}
+
+SysStatus PosixFileSystem::dropSecondName(const Folder &folder, const std::string &name, const FileState &identity,
+                                          const std::string &privateName)
+{
+    if (!isPlainName(name) || !isPlainName(privateName))
+        return SysStatus::failure(EINVAL);
+    return engine::dropSecondName(m_calls, folder.id(), name, identity, privateName);
+}
+
+SysStatus PosixFileSystem::syncFolder(const Folder &folder)
+{
+    return m_calls.fsync(folder.id()) == 0 ? SysStatus() : SysStatus::failure(errno);
 }
 
 std::int64_t PosixFileSystem::nowNs()

@@ -25,7 +25,11 @@ public:
     SysResult<FileState> open(const Folder &folder, const std::string &name) override;
     SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override;
     SysStatus close() override;
-    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override;
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
+                    const std::string &privateName) override;
+    SysStatus dropSecondName(const Folder &folder, const std::string &name, const FileState &identity,
+                             const std::string &privateName) override;
+    SysStatus syncFolder(const Folder &folder) override;
     std::int64_t nowNs() override;
 
 protected:

@@ -85,6 +85,7 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
     FileTable &table = session.table;
     table.List2.clear();
     table.facts.assign(table.rowCount(), RowFact{});
+    table.previewedAt = fs.nowNs();
     session.serials = 0;
     const std::size_t rows = table.rowCount();
     table.List2.reserve(rows);
@@ -104,10 +105,12 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
         RowFact &fact = table.facts[i];
         fact.inScope = true;
         const SysStatus found =
-            folder ? lookUpTitle(session, fs, *folder, table.List1[i], checks[i], title) : folder.status();
+            folder ? lookUpTitle(session, fs, *folder, table.List1[i], checks[i], title, fact.state) : folder.status();
+        fact.stateKnown = bool(found);
         NewName made = NewName::None;
         if (!found) {
-            fact = {true, statusOfLookup(found.error()), found.error()};
+            fact.status = statusOfLookup(found.error());
+            fact.error = found.error();
         } else {
             made = makeNewName(session.numbering, session.serials, title.text, session.workPath, table.List1[i], name);
             if (made == NewName::None)

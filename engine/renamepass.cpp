@@ -2,18 +2,29 @@
 #include "engine/renamepass.h"
 
 #include "engine/filesystem.h"
+#include "engine/journal.h"
+#include "engine/journalstore.h"
 #include "engine/newname.h"
 #include "engine/paths.h"
+#include "engine/preview.h"
 #include "engine/rowstatus.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "engine/titlecache.h"
 #include "engine/titlelookup.h"
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
 
 namespace kelvaro::engine {
 
 namespace {
+
+// The moves of this many rows go into the journal with one write, before any of them is made: the
+// journal then costs a system call per batch, not per file.
+constexpr std::size_t kBatch = 64;
 
 RowStatus statusOfMove(const MoveResult &moved)
 {
@@ -30,59 +41,249 @@ RowStatus statusOfMove(const MoveResult &moved)
     return RowStatus::LeftUnderTwoNames;
 }
 
-RowOutcome renameRow(Session &session, FileSystem &fs, const Folder &folder, const std::string &oldName)
+MoveMark markOf(const RowOutcome &row)
 {
-    RowOutcome row;
-    row.oldName = oldName;
-    SongTitle title;
-    const SysStatus found = lookUpTitle(session, fs, folder, oldName, checkTitle(session, fs, folder, oldName), title);
-    if (!found) {
-        row.status = statusOfLookup(found.error());
-        row.error = found.error();
-        return row;
-    }
-    const NewName made =
-        makeNewName(session.numbering, session.serials, title.text, session.workPath, oldName, row.newName);
-    if (made != NewName::Made) {
-        row.status = made == NewName::None ? statusOf(title) : RowStatus::LeavesFolder;
-        if (made == NewName::None)
-            row.newName.clear();
-        return row;
-    }
-    if (row.newName == oldName) {
-        row.status = RowStatus::AlreadyNamed;
-        return row;
-    }
-    // The move refuses a taken name itself, so no separate existence test is needed.
-    const MoveResult moved = fs.move(folder, oldName, row.newName);
-    row.error = moved.error;
-    row.status = statusOfMove(moved);
-    if (row.status == RowStatus::Renamed) {
-        if (const SysResult<FileState> after = fs.fileState(folder, row.newName))
-            session.titles.moved(oldName, row.newName, *after);
-    }
-    return row;
+    if (row.status == RowStatus::Renamed)
+        return MoveMark::Moved;
+    return row.status == RowStatus::LeftUnderTwoNames ? MoveMark::TwoNames : MoveMark::Kept;
 }
 
-// Every row in scope, in List1 order.
-void renameRows(Session &session, FileSystem &fs, RenameOutcome &outcome)
+// One row the pass takes: what it will do with it.
+struct Planned
 {
-    session.titles.useFolder(add_full_path(session.workPath));
-    const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    for (std::size_t i = 0; i < session.table.rowCount(); ++i) {
-        if (!session.inScope(i))
-            continue;
-        const std::string &oldName = session.table.List1[i];
-        RowOutcome row;
-        if (folder)
-            row = renameRow(session, fs, *folder, oldName);
-        else
-            row = {oldName, {}, statusOfLookup(folder.error()), folder.error()};
-        if (row.status == RowStatus::Renamed)
-            ++outcome.renamed;
-        outcome.rows.push_back(std::move(row));
-        ++session.serials;
+    RowOutcome outcome; // its status stands unless `move` is set
+    bool move = false;
+    FileState state; // who the file is
+    std::uint64_t seq = 0;
+};
+
+class Pass
+{
+public:
+    Pass(Session &session, FileSystem &fs, const PassOptions &options, RenameOutcome &outcome)
+        : m_session(session), m_fs(fs), m_options(options), m_outcome(outcome)
+    {
     }
+
+    void run();
+
+private:
+    bool begin(const Folder &folder);
+    Planned plan(const Folder &folder, std::size_t row);
+    Planned planFromPreview(const Folder &folder, std::size_t row);
+    Planned planNow(const Folder &folder, std::size_t row);
+    bool writeMoves(std::vector<Planned> &batch);
+    void move(const Folder &folder, Planned &planned);
+    bool stopRequested() const { return m_options.stop && m_options.stop->load(); }
+    void take(RowOutcome row);
+    void end(const Folder &folder);
+
+    Session &m_session;
+    FileSystem &m_fs;
+    const PassOptions &m_options;
+    RenameOutcome &m_outcome;
+    FileState m_identity;
+    std::unique_ptr<JournalFile> m_journal;
+    std::string m_passId;
+    std::uint64_t m_moves = 0;
+};
+
+void Pass::run()
+{
+    const SysResult<Folder> folder = m_fs.openFolder(m_session.workPath);
+    const SysResult<FileState> identity = folder ? m_fs.folderState(*folder) : folder.status();
+    if (!identity) {
+        for (std::size_t i = 0; i < m_session.table.rowCount(); ++i)
+            if (m_session.inScope(i))
+                take({m_session.table.List1[i], {}, statusOfLookup(identity.error()), identity.error(), {}});
+        return;
+    }
+    m_identity = *identity;
+    if (!begin(*folder))
+        return;
+    std::vector<Planned> batch;
+    for (std::size_t i = 0; i < m_session.table.rowCount() && !m_outcome.stopped;) {
+        batch.clear();
+        for (; i < m_session.table.rowCount() && batch.size() < kBatch; ++i)
+            if (m_session.inScope(i))
+                batch.push_back(plan(*folder, i));
+        if (!writeMoves(batch))
+            break;
+        for (Planned &planned : batch) {
+            m_outcome.stopped = m_outcome.stopped || stopRequested();
+            if (m_outcome.stopped) {
+                if (planned.move && m_journal)
+                    m_journal->add(markLine(planned.seq, MoveMark::Kept, {}));
+                continue;
+            }
+            if (planned.move)
+                move(*folder, planned);
+            take(std::move(planned.outcome));
+        }
+    }
+    end(*folder);
+}
+
+// Finishes what an earlier run left cut short, and opens this pass's journal.
+bool Pass::begin(const Folder &folder)
+{
+    m_passId = std::to_string(m_fs.nowNs()) + "-" + std::to_string(m_options.pid);
+    if (!m_options.journal)
+        return true;
+    m_outcome.recovered = recoverCutMoves(*m_options.journal, m_fs, folder, m_identity);
+    SysResult<std::unique_ptr<JournalFile>> journal =
+        m_options.journal->begin(m_session.workPath, m_identity, m_fs.nowNs(), m_options.pid);
+    if (!journal) {
+        m_outcome.journalError = journal.error();
+        return false;
+    }
+    m_journal = std::move(*journal);
+    m_passId = m_journal->name().substr(0, m_journal->name().find('.'));
+    return true;
+}
+
+Planned Pass::plan(const Folder &folder, std::size_t row)
+{
+    const FileTable &table = m_session.table;
+    const bool previewed = table.facts.size() == table.rowCount() && table.List2.size() == table.rowCount();
+    Planned planned = previewed ? planFromPreview(folder, row) : planNow(folder, row);
+    if (planned.move)
+        planned.seq = m_moves++;
+    ++m_session.serials;
+    return planned;
+}
+
+// The name the preview showed, given only while the file still stands as the preview found it.
+Planned Pass::planFromPreview(const Folder &folder, std::size_t row)
+{
+    const FileTable &table = m_session.table;
+    const RowFact &fact = table.facts[row];
+    Planned planned;
+    RowOutcome &outcome = planned.outcome;
+    outcome.oldName = table.List1[row];
+    if (table.List2[row] == kPreviewFailed) {
+        if (fact.status == RowStatus::LeavesFolder) // the name, for the report
+            outcome.newName = planNow(folder, row).outcome.newName;
+        outcome.status = fact.status;
+        outcome.error = fact.error;
+        return planned;
+    }
+    outcome.newName = table.List2[row];
+    outcome.status = RowStatus::Changed;
+    if (outcome.newName == outcome.oldName) {
+        outcome.status = RowStatus::AlreadyNamed;
+        return planned;
+    }
+    const SysResult<FileState> now = m_fs.fileState(folder, outcome.oldName);
+    if (!now) {
+        outcome.status = statusOfLookup(now.error());
+        outcome.error = now.error();
+        return planned;
+    }
+    if (!fact.stateKnown || !(*now == fact.state))
+        return planned;
+    // Times too close to the preview's read prove nothing: such a file is read again, and must give the
+    // same name.
+    const std::int64_t trustedBefore = table.previewedAt - TitleCache::kRacyMarginNs;
+    if (now->modifiedNs >= trustedBefore || now->changedNs >= trustedBefore) {
+        const Planned again = planNow(folder, row);
+        if (!again.move || again.outcome.newName != outcome.newName || !again.state.sameFile(*now))
+            return planned;
+    }
+    planned.state = *now;
+    planned.move = true;
+    return planned;
+}
+
+// The name worked out now, from the file as it stands.
+Planned Pass::planNow(const Folder &folder, std::size_t row)
+{
+    Planned planned;
+    RowOutcome &outcome = planned.outcome;
+    outcome.oldName = m_session.table.List1[row];
+    SongTitle title;
+    const SysStatus found = lookUpTitle(m_session, m_fs, folder, outcome.oldName,
+                                        checkTitle(m_session, m_fs, folder, outcome.oldName), title, planned.state);
+    if (!found) {
+        outcome.status = statusOfLookup(found.error());
+        outcome.error = found.error();
+        return planned;
+    }
+    const NewName made = makeNewName(m_session.numbering, m_session.serials, title.text, m_session.workPath,
+                                     outcome.oldName, outcome.newName);
+    if (made != NewName::Made) {
+        outcome.status = made == NewName::None ? statusOf(title) : RowStatus::LeavesFolder;
+        if (made == NewName::None)
+            outcome.newName.clear();
+        return planned;
+    }
+    if (outcome.newName == outcome.oldName) {
+        outcome.status = RowStatus::AlreadyNamed;
+        return planned;
+    }
+    planned.move = true;
+    return planned;
+}
+
+// Puts the batch's moves on disk before any of them is made. A journal that cannot be written ends the
+// pass: no file is moved without its move in the journal.
+bool Pass::writeMoves(std::vector<Planned> &batch)
+{
+    if (!m_journal)
+        return true;
+    for (const Planned &planned : batch)
+        if (planned.move)
+            m_journal->add(moveLine({planned.seq,
+                                     planned.outcome.oldName,
+                                     planned.outcome.newName,
+                                     planned.state.device,
+                                     planned.state.inode,
+                                     planned.state.size,
+                                     planned.state.modifiedNs,
+                                     std::nullopt,
+                                     {}}));
+    if (const SysStatus written = m_journal->flush(); !written) {
+        m_outcome.journalError = written.error();
+        return false;
+    }
+    return true;
+}
+
+void Pass::move(const Folder &folder, Planned &planned)
+{
+    RowOutcome &row = planned.outcome;
+    // The move refuses a taken name itself, so no separate existence test is needed.
+    const MoveResult moved = m_fs.move(folder, row.oldName, row.newName, privateName(m_passId, planned.seq, 'm'));
+    row.status = statusOfMove(moved);
+    row.error = moved.error;
+    row.leftOver = moved.leftOver;
+    if (m_journal)
+        m_journal->add(markLine(planned.seq, markOf(row), row.leftOver));
+    if (row.status == RowStatus::Renamed) {
+        if (const SysResult<FileState> after = m_fs.fileState(folder, row.newName))
+            m_session.titles.moved(row.oldName, row.newName, *after);
+    }
+}
+
+void Pass::take(RowOutcome row)
+{
+    if (row.status == RowStatus::Renamed)
+        ++m_outcome.renamed;
+    ++m_outcome.processed;
+    m_outcome.rows.push_back(std::move(row));
+}
+
+// Closes the journal and makes the renames durable.
+void Pass::end(const Folder &folder)
+{
+    if (m_journal) {
+        m_journal->add(endLine(m_moves));
+        if (const SysStatus synced = m_journal->sync(); !synced && m_outcome.journalError == 0)
+            m_outcome.journalError = synced.error();
+        m_journal.reset();
+        m_options.journal->prune(m_identity);
+    }
+    m_fs.syncFolder(folder);
 }
 
 } // namespace
@@ -92,17 +293,27 @@ std::string summaryText(std::int64_t processed, std::int64_t renamed)
     return "改名完成，共" + std::to_string(processed) + "个文件，成功转换了" + std::to_string(renamed) + "文件";
 }
 
-RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, unsigned threads)
+std::string journalFailureText(int error)
+{
+    char buffer[256];
+    return std::string("无法写改名记录，其余文件没有改名：") + strerror_r(error, buffer, sizeof buffer);
+}
+
+RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, const PassOptions &options)
 {
     RenameOutcome outcome;
     outcome.confirmed = dialogs.confirm(std::string(kConfirmText), std::string(kConfirmTitle));
     if (outcome.confirmed) {
         session.serials = 0;
-        renameRows(session, fs, outcome);
-        outcome.processed = session.serials;
-        dialogs.inform(summaryText(outcome.processed, outcome.renamed), std::string(kDoneTitle));
+        session.titles.useFolder(add_full_path(session.workPath));
+        Pass(session, fs, options, outcome).run();
+        std::string text = summaryText(outcome.processed, outcome.renamed);
+        if (outcome.journalError != 0)
+            text = outcome.processed == 0 ? journalFailureText(outcome.journalError)
+                                          : text + "\n" + journalFailureText(outcome.journalError);
+        dialogs.inform(text, std::string(kDoneTitle));
     }
-    scan(session, fs, threads);
+    scan(session, fs, options.threads);
     return outcome;
 }
 

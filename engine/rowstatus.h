@@ -19,7 +19,8 @@ enum class RowStatus : std::uint8_t {
     Unreadable,            // the file could not be read; `error` says why
     Gone,                  // the file is no longer there
     Refused,               // the file system refused the move; `error` says why
-    LeftUnderTwoNames,     // a half-done move: the file stands under its old and its new name
+    LeftUnderTwoNames,     // a half-done move: the file stands under its new name and another
+    Changed,               // the file changed, or another took its place, since the preview showed its name
 };
 
 struct SongTitle;

@@ -2,6 +2,7 @@
 #include "engine/scan.h"
 
 #include "engine/filesystem.h"
+#include "engine/journal.h"
 #include "engine/naturalorder.h"
 #include "engine/paths.h"
 #include "engine/preview.h"
@@ -49,6 +50,8 @@ ScanResult listFiles(Session &session, FileSystem &fs)
     }
     const std::string prefix = add_full_path(session.workPath);
     for (std::string &name : listing.files) {
+        if (isPrivateName(name))
+            table.strays.push_back(name);
         if (!isMp3Name(name))
             continue;
         table.List1_full.push_back(prefix + name);

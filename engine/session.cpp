@@ -11,6 +11,8 @@ void FileTable::clear()
     selected.clear();
     facts.clear();
     otherNames.clear();
+    strays.clear();
+    previewedAt = 0;
 }
 
 } // namespace kelvaro::engine

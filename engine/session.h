@@ -23,7 +23,9 @@ struct RowFact
 {
     bool inScope = false;
     RowStatus status = RowStatus::Renamed;
-    int error = 0; // errno, for Unreadable
+    int error = 0;           // errno, for Unreadable
+    bool stateKnown = false; // the file was looked at: the pass gives the name only while it still stands so
+    FileState state;
 };
 
 // The three parallel lists of the file table. Only the row count of List1_full is used; its rows do
@@ -36,6 +38,8 @@ struct FileTable
     std::vector<char> selected;          // selection of List1, one flag per row
     std::vector<RowFact> facts;          // what the preview expects of each row, List1 order
     std::vector<std::string> otherNames; // folders of the work folder whose names a new name could take
+    std::vector<std::string> strays;     // names a move cut short left behind (see isPrivateName)
+    std::int64_t previewedAt = 0;        // when the last preview began, on the file system's clock
 
     std::size_t rowCount() const { return List1_full.size(); }
     bool isSelected(std::size_t row) const { return row < selected.size() && selected[row] != 0; }

@@ -18,12 +18,13 @@ TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &fold
 }
 
 SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
-                      const TitleCheck &check, SongTitle &title)
+                      const TitleCheck &check, SongTitle &title, FileState &state)
 {
     if (check.state) {
         if (const SongTitle *kept = session.titles.find(name, *check.state)) {
             title.text.assign(kept->text);
             title.kind = kept->kind;
+            state = *check.state;
             return {};
         }
     }
@@ -38,6 +39,7 @@ SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, co
     if (const SysStatus closed = slot.close(); !closed)
         return closed;
     title = std::move(*read);
+    state = *opened;
     if (session.rememberTitles)
         session.titles.remember(name, *opened, title, readStart);
     return {};

@@ -23,11 +23,12 @@ struct TitleCheck
 // Takes the state of `name` when a title is kept for it.
 TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name);
 
-// The title of `name` into `title`: the one kept while the file stands as `check` found it, else read now
-// (and kept, when the session keeps titles). Either way the file has been looked up: ENOENT or ENOTDIR
-// tell a file that is gone, any other errno one that could not be read.
+// The title of `name` into `title` and the state of the file it belongs to into `state`: the title kept
+// while the file stands as `check` found it, else read now (and kept, when the session keeps titles).
+// Either way the file has been looked up: ENOENT or ENOTDIR tell a file that is gone, any other errno one
+// that could not be read.
 SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
-                      const TitleCheck &check, SongTitle &title);
+                      const TitleCheck &check, SongTitle &title, FileState &state);
 
 } // namespace kelvaro::engine
 

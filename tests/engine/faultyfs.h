@@ -78,7 +78,8 @@ public:
         m_openPath.clear();
         return failClose && closed ? engine::SysStatus::failure(EIO) : closed;
     }
-    engine::MoveResult move(const engine::Folder &folder, const std::string &from, const std::string &to) override
+    engine::MoveResult move(const engine::Folder &folder, const std::string &from, const std::string &to,
+                            const std::string &privateName) override
     {
         const std::string fromPath = engine::joinPath(folder.path(), from);
         const std::string toPath = engine::joinPath(folder.path(), to);
@@ -86,7 +87,7 @@ public:
             beforeMove(fromPath, toPath);
         if (refuseMove.count(fromPath))
             return {engine::MoveStatus::Refused, EACCES};
-        const engine::MoveResult moved = inner().move(folder, from, to);
+        const engine::MoveResult moved = inner().move(folder, from, to, privateName);
         if (afterMove)
             afterMove(fromPath, toPath);
         return moved;

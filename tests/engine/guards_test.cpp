@@ -41,7 +41,7 @@ Session scannedSession(const std::string &folder, FileSystem &fs)
 RenameOutcome renameAll(Session &session, FileSystem &fs)
 {
     ScriptedDialogs yes(true);
-    return renamePass(session, fs, yes, 1);
+    return renamePass(session, fs, yes, {});
 }
 
 } // namespace
@@ -128,14 +128,10 @@ TEST(Guards, EachRowInScopeReportsWhatBecameOfIt)
         const char *newName;
     };
     const Want want[] = {
-        {"1.mp3", RowStatus::NameTaken, "Taken.mp3"},
-        {"2.mp3", RowStatus::NoTag, ""},
-        {"3.mp3", RowStatus::Gone, ""},
-        {"4.mp3", RowStatus::Refused, "Refused.mp3"},
-        {"5.mp3", RowStatus::LeavesFolder, "a/b.mp3"},
-        {"6.mp3", RowStatus::Renamed, "Fine.mp3"},
-        {"7.mp3", RowStatus::Gone, "Vanishes.mp3"},
-        {"Taken.mp3", RowStatus::NoTag, ""},
+        {"1.mp3", RowStatus::NameTaken, "Taken.mp3"},  {"2.mp3", RowStatus::NoTag, ""},
+        {"3.mp3", RowStatus::Gone, "Gone.mp3"},        {"4.mp3", RowStatus::Refused, "Refused.mp3"},
+        {"5.mp3", RowStatus::LeavesFolder, "a/b.mp3"}, {"6.mp3", RowStatus::Renamed, "Fine.mp3"},
+        {"7.mp3", RowStatus::Gone, "Vanishes.mp3"},    {"Taken.mp3", RowStatus::NoTag, ""},
     };
     ASSERT_EQ(outcome.rows.size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {

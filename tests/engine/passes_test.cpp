@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/posixfs.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
@@ -83,7 +84,7 @@ TEST_F(Passes, CancelMovesNothingAndStillRescans)
     session.scope = Scope::Selected;
     session.table.selected[0] = 1;
     ScriptedDialogs dialogs(false);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
     EXPECT_FALSE(outcome.confirmed);
     EXPECT_EQ(dialogs.asked, std::vector<std::string>{"确认|确实要进行文件改名？这是不可逆转的操作！"});
     EXPECT_TRUE(dialogs.told.empty());
@@ -110,7 +111,7 @@ TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
     EXPECT_EQ(session.table.List2[8], "转换失败") << "the preview shows what the rename will do";
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
     EXPECT_EQ(outcome.processed, 10);
     // Twin, 03 (Same exists), 05 → Five, 06 → .mp3; 04 stays because 05.mp3 still existed when its turn came.
     EXPECT_EQ(outcome.renamed, 3);
@@ -133,7 +134,7 @@ TEST_F(Passes, FailingRowsDoNotTouchTheOthers)
     std::filesystem::remove(dir.file("4.mp3")); // vanished between the scan and the rename
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
     EXPECT_EQ(outcome.processed, 5);
     EXPECT_EQ(outcome.renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "T5.mp3"}));
@@ -150,7 +151,7 @@ TEST_F(Passes, TargetTakenJustBeforeTheMoveIsNotOverwritten)
             dir.write("Song.mp3", "other program");
     };
     ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 0);
+    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 0);
     EXPECT_EQ(readFile(dir.file("Song.mp3")), "other program");
     EXPECT_EQ(readFile(dir.file("1.mp3")), song);
 }
@@ -168,7 +169,7 @@ TEST_F(Passes, SequenceNumbersAgreeBetweenPreviewAndRename)
     const std::vector<std::string> previewed = session.table.List2;
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
     EXPECT_EQ(outcome.processed, 2);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(previewed[1], "01B.mp3");
@@ -181,8 +182,9 @@ TEST_F(Passes, OldNameNumberFollowsTheRenamedFile)
     dir.write("07.mp3", tagged("Song"));
     Session session = scanned();
     session.numbering = Numbering::FromOldName;
+    preview(session, fs, 1);
     ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 1);
+    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 1);
     EXPECT_EQ(names(), std::vector<std::string>{"07Song.mp3"});
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"ngSong.mp3"});
 }
@@ -196,7 +198,7 @@ TEST_F(Passes, OneCharacterOldNameKeepsTheFileInItsFolder)
     preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"2Song.mp3", "转换失败"})) << "as the file will be named";
     ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs, 1).renamed, 1);
+    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"2Song.mp3", "3.mp3"}));
 }
 
@@ -204,7 +206,7 @@ TEST_F(Passes, EmptyTableStillAsksAndReports)
 {
     Session session = scanned();
     ScriptedDialogs dialogs(true);
-    renamePass(session, fs, dialogs, 1);
+    renamePass(session, fs, dialogs, {});
     EXPECT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共0个文件，成功转换了0文件"});
 }
@@ -262,7 +264,7 @@ TEST_F(Passes, PreviewSaysWhatThePassWillDoWithEachRow)
     EXPECT_EQ(session.table.facts[4].error, EACCES);
 
     ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, 1);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
     ASSERT_EQ(outcome.rows.size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(want[i].name);
@@ -270,4 +272,86 @@ TEST_F(Passes, PreviewSaysWhatThePassWillDoWithEachRow)
     }
     EXPECT_EQ(outcome.processed, 13) << "the summary's counts stay: every row in scope";
     EXPECT_EQ(outcome.renamed, 2) << "a file already named is not counted as renamed";
+}
+
+namespace {
+
+// Times as a file system with coarse times gives them: every file seems written at one instant, just now,
+// so a rewrite shows no change.
+class CoarseTimes final : public ForwardingFileSystem
+{
+public:
+    CoarseTimes() : ForwardingFileSystem(std::make_unique<PosixFileSystem>()), m_instant(inner().nowNs()) {}
+
+    SysResult<FileState> fileState(const Folder &folder, const std::string &name) override
+    {
+        return coarse(inner().fileState(folder, name));
+    }
+    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    {
+        return coarse(inner().open(folder, name));
+    }
+
+private:
+    SysResult<FileState> coarse(SysResult<FileState> state) const
+    {
+        if (state) {
+            state->modifiedNs = m_instant;
+            state->changedNs = m_instant;
+        }
+        return state;
+    }
+
+    std::int64_t m_instant;
+};
+
+} // namespace
+
+// The pass gives a file the name the preview showed it, and only while the file still stands as the
+// preview found it: a file changed or replaced since keeps its name.
+TEST_F(Passes, OnlyTheNameThePreviewShowedAndOnlyForTheFileItShowedItFor)
+{
+    dir.write("1.mp3", tagged("One"));
+    dir.write("2.mp3", tagged("Two"));
+    dir.write("3.mp3", tagged("Three"));
+    dir.write("4.mp3", tagged("Four"));
+    Session session = scanned();
+    EXPECT_EQ(session.table.List2, (std::vector<std::string>{"One.mp3", "Two.mp3", "Three.mp3", "Four.mp3"}));
+    dir.write("2.mp3", tagged("Changed"));                    // its tag changed
+    std::filesystem::remove(dir.file("3.mp3"));               // another file took its place
+    dir.write("3.mp3", tagged("Three"));                      // (same tag, even)
+    dir.write("4.mp3", tagged("Four") + std::string(1, 'x')); // its contents grew
+
+    ScriptedDialogs dialogs(true);
+    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
+    ASSERT_EQ(outcome.rows.size(), 4u);
+    EXPECT_EQ(outcome.rows[0].status, RowStatus::Renamed);
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(outcome.rows[i].status, RowStatus::Changed);
+    }
+    EXPECT_EQ(outcome.rows[1].newName, "Two.mp3") << "the name the user saw";
+    EXPECT_EQ(names(), (std::vector<std::string>{"2.mp3", "3.mp3", "4.mp3", "One.mp3"}));
+}
+
+// Where times are too coarse to show a change, a file looked at shortly before the preview is read
+// again by the pass, and must give the same name.
+TEST_F(Passes, AFileTooYoungToTrustIsReadAgainBeforeItIsRenamed)
+{
+    CoarseTimes coarse;
+    dir.write("1.mp3", tagged("One"));
+    dir.write("2.mp3", tagged("Two"));
+    Session session;
+    session.workPath = dir.path();
+    scan(session, coarse, 1);
+    const FileState before = *coarse.fileState(*coarse.openFolder(dir.path()), "2.mp3");
+    dir.write("2.mp3", tagged("Owt")); // same size, same coarse times
+    ASSERT_EQ(*coarse.fileState(*coarse.openFolder(dir.path()), "2.mp3"), before) << "no change to be seen";
+
+    ScriptedDialogs dialogs(true);
+    const RenameOutcome outcome = renamePass(session, coarse, dialogs, {});
+    ASSERT_EQ(outcome.rows.size(), 2u);
+    EXPECT_EQ(outcome.rows[0].status, RowStatus::Renamed);
+    EXPECT_EQ(outcome.rows[1].status, RowStatus::Changed);
+    EXPECT_EQ(names(), (std::vector<std::string>{"2.mp3", "One.mp3"}));
 }

@@ -71,8 +71,8 @@ TEST(PosixFileSystem, NamesThatLeaveTheFolderAreRefused)
         EXPECT_EQ(fs.fileState(*inner, name).error(), EINVAL);
         EXPECT_EQ(fs.open(*inner, name).error(), EINVAL);
         EXPECT_EQ(fs.openSubfolder(*inner, name).error(), EINVAL);
-        EXPECT_EQ(fs.move(*inner, "song.mp3", name).status, MoveStatus::Refused);
-        EXPECT_EQ(fs.move(*inner, name, "moved.mp3").status, MoveStatus::Refused);
+        EXPECT_EQ(fs.move(*inner, "song.mp3", name, ".kelvaro-t").status, MoveStatus::Refused);
+        EXPECT_EQ(fs.move(*inner, name, "moved.mp3", ".kelvaro-t").status, MoveStatus::Refused);
     }
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"inner", "outside.mp3"}));
     EXPECT_TRUE(fs.fileState(*inner, "song.mp3"));
@@ -141,7 +141,7 @@ TEST(PosixFileSystem, AnOpenFolderStaysTheFolderItOpened)
     std::filesystem::rename(dir.file("album"), dir.file("moved"));
     std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("album"));
 
-    EXPECT_EQ(fs.move(*album, "1.mp3", "Song.mp3").status, MoveStatus::Moved);
+    EXPECT_EQ(fs.move(*album, "1.mp3", "Song.mp3", ".kelvaro-t").status, MoveStatus::Moved);
     EXPECT_TRUE(std::filesystem::exists(dir.file("moved/Song.mp3")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("elsewhere/1.mp3"))) << "nothing moved in the other folder";
 }

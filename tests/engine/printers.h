@@ -14,7 +14,8 @@ inline void PrintTo(RowStatus status, std::ostream *out)
 {
     static constexpr std::array names = {"Renamed",      "AlreadyNamed", "NameTaken", "NameTakenByEarlierRow",
                                          "LeavesFolder", "NoTag",        "NoTitle",   "NotText",
-                                         "Unreadable",   "Gone",         "Refused",   "LeftUnderTwoNames"};
+                                         "Unreadable",   "Gone",         "Refused",   "LeftUnderTwoNames",
+                                         "Changed"};
     *out << names.at(static_cast<std::size_t>(status));
 }
 

@@ -120,7 +120,7 @@ TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)
     dir.write("4.mp3", tagged("T1")); // its name is taken by the time its turn comes
     Session session = scanned();
     ScriptedDialogs yes(true);
-    const RenameOutcome outcome = renamePass(session, fs, yes, 1);
+    const RenameOutcome outcome = renamePass(session, fs, yes, {});
     EXPECT_EQ(outcome.renamed, 3);
     EXPECT_EQ(fs.reads, 4) << "the scan's preview read each file once; the pass and its closing scan none";
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"T1.mp3", "T1.mp3", "T2.mp3", "T3.mp3"}));
@@ -151,7 +151,7 @@ TEST_F(TitleCacheTest, AFileChangedRightAfterItsMoveIsReadAgain)
         setModified(to, old);
     };
     ScriptedDialogs yes(true);
-    EXPECT_EQ(renamePass(session, fs, yes, 1).renamed, 1);
+    EXPECT_EQ(renamePass(session, fs, yes, {}).renamed, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"Changed.mp3"});
 }
 

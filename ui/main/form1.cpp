@@ -36,6 +36,7 @@
 #include <QStringList>
 #include <QToolButton>
 #include <span>
+#include <unistd.h>
 
 namespace kelvaro::ui {
 
@@ -364,7 +365,7 @@ void form1::renameFiles()
 {
     const BusyCursor busy;
     MessageDialogs dialogs(this);
-    engine::renamePass(m_session, m_fs, dialogs, m_previewThreads);
+    engine::renamePass(m_session, m_fs, dialogs, {m_previewThreads, &m_journal, nullptr, int(getpid())});
     showTable();
 }
 

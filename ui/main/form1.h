@@ -2,6 +2,7 @@
 #ifndef KELVARO_UI_MAIN_FORM1_H
 #define KELVARO_UI_MAIN_FORM1_H
 
+#include "engine/journalstore.h"
 #include "engine/posixfs.h"
 #include "engine/session.h"
 
@@ -83,6 +84,7 @@ private:
     engine::PosixFileSystem m_fs;
     // A preview checks kept titles on this many threads: on a network share every look is a round trip.
     unsigned m_previewThreads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    engine::JournalStore m_journal{engine::JournalStore::defaultRoot()};
     engine::Session m_session;
     RowsModel *m_list1Model = nullptr;
     RowsModel *m_list2Model = nullptr;

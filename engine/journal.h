@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_ENGINE_JOURNAL_H
+#define KELVARO_ENGINE_JOURNAL_H
+
+#include "engine/filesystem.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelvaro::engine {
+
+// The journal of one rename pass, as text: one line a record, each ending in its own checksum, so that a
+// pass killed part-way leaves a journal that reads as far as it got. Names are kept as exact bytes, in hex.
+inline constexpr int kJournalVersion = 1;
+
+// What became of a planned move, written once it is over.
+enum class MoveMark {
+    Moved,    // the file has its new name
+    Kept,     // the file kept its old name
+    TwoNames, // cut short: the file has its new name and `leftOver` too
+};
+
+struct JournalMove
+{
+    std::uint64_t seq = 0;
+    std::string from; // plain names in the pass's folder
+    std::string to;
+    std::uint64_t device = 0; // who the file was when the move was planned
+    std::uint64_t inode = 0;
+    std::int64_t size = 0; // and how it stood: a move keeps both, and an inode can be reused
+    std::int64_t modifiedNs = 0;
+    std::optional<MoveMark> mark; // none: the pass ended before it could say
+    std::string leftOver;         // TwoNames: the other name; Moved: where another program's file was left
+
+    FileState identity() const { return {device, inode, size, modifiedNs, 0}; }
+    // Whether `state` is the file this move is about: the same one, unchanged since.
+    bool isTheFile(const FileState &state) const
+    {
+        return state.sameFile(identity()) && state.size == size && state.modifiedNs == modifiedNs;
+    }
+};
+
+struct JournalPass
+{
+    std::string folder; // the folder's path, exact bytes
+    std::uint64_t folderDevice = 0;
+    std::uint64_t folderInode = 0;
+    std::string id; // names the pass's private names
+    std::vector<JournalMove> moves;
+    bool ended = false;  // the pass closed it
+    bool undone = false; // an undo has taken it back
+};
+
+// The private name a move of pass `id` may park a file under: hidden, and no name of a song.
+std::string privateName(std::string_view id, std::uint64_t seq, char use);
+// Whether `name` is such a name.
+bool isPrivateName(std::string_view name);
+
+// A record with its checksum, as one line.
+std::string journalLine(const std::string &record);
+
+std::string headerLines(const std::string &folder, const FileState &folderIdentity, const std::string &id);
+std::string moveLine(const JournalMove &move);
+std::string markLine(std::uint64_t seq, MoveMark mark, const std::string &leftOver);
+std::string endLine(std::uint64_t moves);
+std::string undoneLine(std::int64_t nowNs);
+
+enum class JournalFault {
+    None,
+    Corrupt,      // a line that does not parse or whose checksum does not match, or no header
+    Newer,        // written by a newer version
+    LeavesFolder, // names something other than a plain file name in its own folder
+};
+
+struct JournalReading
+{
+    JournalPass pass;
+    JournalFault fault = JournalFault::None;
+    std::size_t badLine = 0; // 1-based, for Corrupt and LeavesFolder
+};
+
+// Reads a journal's text. A last line without its line end is a write cut short: it is left out, as a
+// pass killed part-way would have it. A journal with no line at all holds no move.
+JournalReading readJournal(std::string_view text);
+
+} // namespace kelvaro::engine
+
+#endif

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: MIT
+#include "engine/journalstore.h"
+
+#include "engine/journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <utility>
+
+namespace kelvaro::engine {
+
+namespace {
+
+constexpr std::string_view kSuffix = ".journal";
+
+// Owns a descriptor for the length of a call.
+class Descriptor
+{
+public:
+    Descriptor(const PosixCalls &calls, int fd) : m_calls(calls), m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            m_calls.close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    const PosixCalls &m_calls;
+    int m_fd;
+};
+
+SysStatus writeAll(const PosixCalls &calls, int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return SysStatus::failure(written < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+SysResult<std::string> readAll(const PosixCalls &calls, int fd)
+{
+    std::string text;
+    char buffer[1 << 14];
+    for (off_t offset = 0;;) {
+        const ssize_t got = calls.pread(fd, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return SysStatus::failure(errno);
+        if (got == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+        offset += got;
+    }
+}
+
+std::string homeFolder()
+{
+    if (const char *home = std::getenv("HOME"); home && *home == '/')
+        return home;
+    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+JournalFile::JournalFile(const PosixCalls &calls, int fd, std::string name)
+    : m_calls(calls), m_fd(fd), m_name(std::move(name))
+{
+}
+
+JournalFile::~JournalFile()
+{
+    m_calls.close(m_fd); // the lock goes with the descriptor
+}
+
+SysStatus JournalFile::flush()
+{
+    const SysStatus written = writeAll(m_calls, m_fd, m_pending);
+    if (written)
+        m_pending.clear();
+    return written;
+}
+
+SysStatus JournalFile::sync()
+{
+    if (const SysStatus written = flush(); !written)
+        return written;
+    return m_calls.fsync(m_fd) == 0 ? SysStatus() : SysStatus::failure(errno);
+}
+
+JournalStore::JournalStore(std::string root, PosixCalls calls) : m_root(std::move(root)), m_calls(std::move(calls)) {}
+
+std::string JournalStore::defaultRoot()
+{
+    const char *state = std::getenv("XDG_STATE_HOME");
+    const std::string base = state && *state == '/' ? std::string(state) : homeFolder() + "/.local/state";
+    return base + "/kelvaro";
+}
+
+std::string JournalStore::folderOf(const FileState &identity) const
+{
+    return m_root + "/" + std::to_string(identity.device) + "-" + std::to_string(identity.inode);
+}
+
+// Makes `folder` and every missing folder above it, 0700 as the base directory of user state asks.
+SysStatus JournalStore::makeFolders(const std::string &folder) const
+{
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (m_calls.mkdirat(AT_FDCWD, part.c_str(), 0700) != 0 && errno != EEXIST)
+            return SysStatus::failure(errno);
+        if (slash == std::string::npos)
+            return {};
+    }
+}
+
+SysResult<std::unique_ptr<JournalFile>> JournalStore::begin(const std::string &folder, const FileState &identity,
+                                                            std::int64_t nowNs, int pid)
+{
+    const std::string place = folderOf(identity);
+    if (const SysStatus made = makeFolders(place); !made)
+        return made;
+    char stamp[48];
+    std::snprintf(stamp, sizeof stamp, "%020lld-%d", static_cast<long long>(nowNs), pid);
+    const std::string name = stamp + std::string(kSuffix);
+    Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (place + "/" + name).c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        return SysStatus::failure(errno);
+    if (m_calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return SysStatus::failure(errno);
+    auto journal = std::make_unique<JournalFile>(m_calls, fd.release(), name);
+    journal->add(headerLines(folder, identity, stamp));
+    if (const SysStatus written = journal->flush(); !written)
+        return written;
+    return journal;
+}
+
+SysResult<std::vector<std::string>> JournalStore::journals(const FileState &identity)
+{
+    std::vector<std::string> names;
+    Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, folderOf(identity).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (fd.get() < 0) {
+        if (errno == ENOENT)
+            return names;
+        return SysStatus::failure(errno);
+    }
+    DIR *dir = m_calls.fdopendir(fd.release());
+    if (!dir)
+        return SysStatus::failure(errno);
+    for (;;) {
+        errno = 0;
+        const dirent *entry = m_calls.readdir(dir);
+        if (!entry)
+            break;
+        const std::string_view name = entry->d_name;
+        if (name.size() > kSuffix.size() && name.ends_with(kSuffix))
+            names.emplace_back(name);
+    }
+    const int error = errno;
+    m_calls.closedir(dir);
+    if (error != 0)
+        return SysStatus::failure(error);
+    std::sort(names.rbegin(), names.rend());
+    return names;
+}
+
+SysResult<std::string> JournalStore::read(const FileState &identity, const std::string &name)
+{
+    const Descriptor fd(m_calls,
+                        m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (fd.get() < 0)
+        return SysStatus::failure(errno);
+    return readAll(m_calls, fd.get());
+}
+
+SysResult<std::unique_ptr<JournalFile>> JournalStore::reopen(const FileState &identity, const std::string &name)
+{
+    Descriptor fd(
+        m_calls, m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + name).c_str(), O_RDWR | O_APPEND | O_CLOEXEC, 0));
+    if (fd.get() < 0)
+        return SysStatus::failure(errno);
+    if (m_calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        return SysStatus::failure(errno);
+    const SysResult<std::string> text = readAll(m_calls, fd.get());
+    if (!text)
+        return text.status();
+    const std::size_t kept = text->rfind('\n') + 1; // 0 when there is no whole line
+    if (kept != text->size() && m_calls.ftruncate(fd.get(), static_cast<off_t>(kept)) != 0)
+        return SysStatus::failure(errno);
+    return std::make_unique<JournalFile>(m_calls, fd.release(), name);
+}
+
+void JournalStore::prune(const FileState &identity)
+{
+    const SysResult<std::vector<std::string>> names = journals(identity);
+    if (!names)
+        return;
+    const std::string place = folderOf(identity);
+    for (std::size_t i = kKept; i < names->size(); ++i)
+        m_calls.unlinkat(AT_FDCWD, (place + "/" + (*names)[i]).c_str(), 0);
+}
+
+} // namespace kelvaro::engine

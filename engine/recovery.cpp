@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#include "engine/recovery.h"
+
+#include "engine/journalstore.h"
+
+#include <memory>
+
+namespace kelvaro::engine {
+
+namespace {
+
+constexpr char kPrivateUses[] = {'m', 'u', 'r'}; // the move, the undo, the recovery
+
+bool holds(FileSystem &fs, const Folder &folder, const std::string &name, const JournalMove &move)
+{
+    const SysResult<FileState> state = fs.fileState(folder, name);
+    return state && move.isTheFile(*state);
+}
+
+// Drops every private name the file has besides a name of its own.
+bool dropPrivates(FileSystem &fs, const Folder &folder, const JournalMove &move, const Whereabouts &where)
+{
+    bool all = true;
+    for (const std::string &name : where.privates)
+        all = fs.dropSecondName(folder, name, move.identity(), name) && all;
+    return all;
+}
+
+// Settles one move whose end the journal does not know.
+Recovered settle(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
+{
+    Recovered recovered{move.from, move.to, MoveMark::Kept, {}};
+    const Whereabouts where = locate(fs, folder, move, passId);
+    if (!where.to) {
+        // Never linked, or gone since: whatever names it has are its own.
+        if (where.from)
+            dropPrivates(fs, folder, move, where);
+        return recovered;
+    }
+    recovered.mark = MoveMark::Moved;
+    if (where.from && !fs.dropSecondName(folder, move.from, move.identity(), privateName(passId, move.seq, 'r'))) {
+        recovered.mark = MoveMark::TwoNames;
+        recovered.leftOver = move.from;
+    }
+    if (!dropPrivates(fs, folder, move, where) && recovered.mark == MoveMark::Moved) {
+        recovered.mark = MoveMark::TwoNames;
+        recovered.leftOver = where.privates.front();
+    }
+    return recovered;
+}
+
+} // namespace
+
+Whereabouts locate(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
+{
+    Whereabouts where;
+    where.from = holds(fs, folder, move.from, move);
+    where.to = holds(fs, folder, move.to, move);
+    for (const char use : kPrivateUses) {
+        std::string name = privateName(passId, move.seq, use);
+        if (holds(fs, folder, name, move))
+            where.privates.push_back(std::move(name));
+    }
+    return where;
+}
+
+std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, const Folder &folder,
+                                       const FileState &identity)
+{
+    std::vector<Recovered> recovered;
+    const SysResult<std::vector<std::string>> names = store.journals(identity);
+    if (!names)
+        return recovered;
+    for (const std::string &name : *names) {
+        const SysResult<std::string> text = store.read(identity, name);
+        if (!text)
+            continue;
+        const JournalReading reading = readJournal(*text);
+        if (reading.fault != JournalFault::None || reading.pass.ended || reading.pass.undone)
+            continue;
+        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, name);
+        if (!journal)
+            continue; // its pass still runs
+        for (const JournalMove &move : reading.pass.moves) {
+            if (move.mark)
+                continue;
+            Recovered done = settle(fs, folder, move, reading.pass.id);
+            (*journal)->add(markLine(move.seq, done.mark, done.leftOver));
+            if (done.mark != MoveMark::Kept)
+                recovered.push_back(std::move(done));
+        }
+        (*journal)->add(endLine(reading.pass.moves.size()));
+        (*journal)->sync();
+    }
+    return recovered;
+}
+
+} // namespace kelvaro::engine

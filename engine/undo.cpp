@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: MIT
+#include "engine/undo.h"
+
+#include "engine/recovery.h"
+
+#include <cerrno>
+
+namespace kelvaro::engine {
+
+namespace {
+
+// Whether the pass moved this file, as far as the folder tells: a move the journal knows nothing of may
+// have been cut short before it happened.
+bool wasMoved(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
+{
+    if (move.mark)
+        return *move.mark != MoveMark::Kept;
+    const Whereabouts where = locate(fs, folder, move, passId);
+    return where.to || (!where.from && !where.privates.empty());
+}
+
+UndoStatus statusOf(const MoveResult &moved)
+{
+    switch (moved.status) {
+    case MoveStatus::Moved:
+        return UndoStatus::Restored;
+    case MoveStatus::TargetExists:
+        return UndoStatus::OldNameTaken;
+    case MoveStatus::Refused:
+        return moved.error == ENOENT ? UndoStatus::Changed : UndoStatus::Refused;
+    case MoveStatus::LeftUnderTwoNames:
+        break;
+    }
+    return UndoStatus::LeftUnderTwoNames;
+}
+
+UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
+{
+    UndoRow row{move.to, move.from, UndoStatus::Changed, 0, {}};
+    const Whereabouts where = locate(fs, folder, move, passId);
+    for (const std::string &name : where.privates)
+        if (where.from || where.to)
+            fs.dropSecondName(folder, name, move.identity(), name);
+    if (where.from && !where.to) {
+        row.status = UndoStatus::AlreadyBack;
+        return row;
+    }
+    if (where.from) { // a move cut short after its link: the new name is the second one
+        const SysStatus dropped =
+            fs.dropSecondName(folder, move.to, move.identity(), privateName(passId, move.seq, 'u'));
+        row.status = dropped ? UndoStatus::Restored : UndoStatus::LeftUnderTwoNames;
+        row.error = dropped.error();
+        row.leftOver = dropped ? std::string() : move.to;
+        return row;
+    }
+    const std::string current = where.to ? move.to : where.privates.empty() ? std::string() : where.privates.front();
+    if (current.empty())
+        return row;
+    const MoveResult moved = fs.move(folder, current, move.from, privateName(passId, move.seq, 'u'));
+    row.status = statusOf(moved);
+    row.error = moved.error;
+    row.leftOver = moved.leftOver;
+    return row;
+}
+
+} // namespace
+
+UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, const FileState &identity)
+{
+    UndoPlan plan;
+    const SysResult<std::vector<std::string>> names = store.journals(identity);
+    if (!names) {
+        plan.state = UndoPlan::State::Unreadable;
+        plan.error = names.error();
+        return plan;
+    }
+    for (const std::string &name : *names) {
+        const SysResult<std::string> text = store.read(identity, name);
+        if (!text) {
+            plan.state = UndoPlan::State::Unreadable;
+            plan.error = text.error();
+            return plan;
+        }
+        JournalReading reading = readJournal(*text);
+        if (reading.fault != JournalFault::None) {
+            plan.state = UndoPlan::State::Damaged;
+            plan.fault = reading.fault;
+            plan.badLine = reading.badLine;
+            plan.journalName = name;
+            return plan;
+        }
+        if (reading.pass.undone)
+            continue;
+        std::vector<JournalMove> moves;
+        for (const JournalMove &move : reading.pass.moves)
+            if (wasMoved(fs, folder, move, reading.pass.id))
+                moves.push_back(move);
+        if (moves.empty())
+            continue;
+        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, name);
+        if (!journal) {
+            plan.state = journal.error() == EWOULDBLOCK ? UndoPlan::State::Busy : UndoPlan::State::Unreadable;
+            plan.error = journal.error();
+            return plan;
+        }
+        plan.state = UndoPlan::State::Ready;
+        plan.journalName = name;
+        plan.pass = std::move(reading.pass);
+        plan.moves = std::move(moves);
+        plan.journal = std::move(*journal);
+        return plan;
+    }
+    return plan;
+}
+
+UndoOutcome undoPass(UndoPlan &plan, FileSystem &fs, const Folder &folder, const std::atomic<bool> *stop)
+{
+    UndoOutcome outcome;
+    // Newest first: a file may have taken the old name of one moved before it.
+    for (auto move = plan.moves.rbegin(); move != plan.moves.rend(); ++move) {
+        if (stop && stop->load()) {
+            outcome.stopped = true;
+            break;
+        }
+        UndoRow row = undoMove(fs, folder, *move, plan.pass.id);
+        if (row.status == UndoStatus::Restored)
+            ++outcome.restored;
+        outcome.rows.push_back(std::move(row));
+    }
+    if (!outcome.stopped && plan.journal) {
+        plan.journal->add(undoneLine(fs.nowNs()));
+        plan.journal->sync();
+    }
+    fs.syncFolder(folder);
+    return outcome;
+}
+
+} // namespace kelvaro::engine

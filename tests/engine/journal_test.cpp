@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// The journal of a rename pass: what it holds, how a cut-short or damaged one reads, where it lives.
+#include "engine/journal.h"
+#include "engine/journalstore.h"
+#include "tests/support/tempdir.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+const FileState kFolder{7, 99};
+
+std::string journalOf(const std::vector<JournalMove> &moves, bool ended)
+{
+    std::string text = headerLines("/music/\xC7\xE7 album", kFolder, "123-4");
+    for (const JournalMove &move : moves)
+        text += moveLine(move);
+    for (const JournalMove &move : moves)
+        if (move.mark)
+            text += markLine(move.seq, *move.mark, move.leftOver);
+    if (ended)
+        text += endLine(moves.size());
+    return text;
+}
+
+const std::vector<JournalMove> kMoves = {
+    {0, "01.mp3", "\xC7\xE7\xCC\xEC.mp3", 7, 1001, 4096, 1'700'000'000'000'000'000, MoveMark::Moved, {}},
+    {1, "02.mp3", "Song.mp3", 7, 1002, 0, 5, MoveMark::TwoNames, ".kelvaro-123-4-m1"},
+    {2, "03.mp3", "Other.mp3", 7, 1003, 1, -5, std::nullopt, {}},
+};
+
+// Sets an environment variable for the length of a test.
+class EnvironmentVariable
+{
+public:
+    explicit EnvironmentVariable(const char *name) : m_name(name)
+    {
+        if (const char *value = std::getenv(name))
+            m_old = value;
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    EnvironmentVariable(const EnvironmentVariable &) = delete;
+    EnvironmentVariable &operator=(const EnvironmentVariable &) = delete;
+
+    void set(const std::string &value) const { ::setenv(m_name, value.c_str(), 1); }
+    void unset() const { ::unsetenv(m_name); }
+
+private:
+    const char *m_name;
+    std::optional<std::string> m_old;
+};
+
+mode_t modeOf(const std::string &path)
+{
+    struct stat st
+    {
+    };
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+} // namespace
+
+TEST(Journal, ReadsBackWhatWasWrittenByteForByte)
+{
+    const JournalReading reading = readJournal(journalOf(kMoves, true));
+    ASSERT_EQ(reading.fault, JournalFault::None);
+    EXPECT_EQ(reading.pass.folder, "/music/\xC7\xE7 album");
+    EXPECT_EQ(reading.pass.folderInode, 99u);
+    EXPECT_EQ(reading.pass.id, "123-4");
+    EXPECT_TRUE(reading.pass.ended);
+    EXPECT_FALSE(reading.pass.undone);
+    ASSERT_EQ(reading.pass.moves.size(), 3u);
+    for (std::size_t i = 0; i < kMoves.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reading.pass.moves[i].from, kMoves[i].from);
+        EXPECT_EQ(reading.pass.moves[i].to, kMoves[i].to);
+        EXPECT_EQ(reading.pass.moves[i].inode, kMoves[i].inode);
+        EXPECT_EQ(reading.pass.moves[i].size, kMoves[i].size);
+        EXPECT_EQ(reading.pass.moves[i].modifiedNs, kMoves[i].modifiedNs);
+        EXPECT_EQ(reading.pass.moves[i].mark, kMoves[i].mark);
+        EXPECT_EQ(reading.pass.moves[i].leftOver, kMoves[i].leftOver);
+    }
+    EXPECT_TRUE(readJournal(journalOf(kMoves, true) + undoneLine(5)).pass.undone);
+}
+
+// A kill can cut a journal anywhere: it reads as far as its last whole line. Damage in the middle, a newer
+// version, or a name that leaves the folder make it untrustworthy as a whole.
+TEST(Journal, CutShortReadsAsFarAsItGoesDamagedDoesNot)
+{
+    const std::string whole = journalOf(kMoves, true);
+    const std::string cut = whole.substr(0, whole.size() - 5);
+    JournalReading reading = readJournal(cut);
+    EXPECT_EQ(reading.fault, JournalFault::None);
+    EXPECT_FALSE(reading.pass.ended) << "the end line was cut";
+    EXPECT_EQ(reading.pass.moves.size(), 3u);
+
+    EXPECT_EQ(readJournal("").fault, JournalFault::None) << "killed before the header: nothing to undo";
+    EXPECT_TRUE(readJournal("").pass.moves.empty());
+
+    struct Case
+    {
+        const char *what;
+        std::string text;
+        JournalFault fault;
+        std::size_t line;
+    };
+    std::string flipped = whole;
+    flipped[whole.find("move 1") + 10] ^= 1;
+    std::string unchecked = whole;
+    const std::size_t move0 = whole.find("move 0");
+    unchecked.replace(move0, whole.find('\n', move0) - move0, "move 0");
+    const std::string header = headerLines("/m", kFolder, "1");
+    const std::string newer = journalLine("kelvaro-journal 2") + header.substr(header.find('\n') + 1);
+    const Case cases[] = {
+        {"a byte changed in a middle line", flipped, JournalFault::Corrupt, 5},
+        {"a line without its checksum", unchecked, JournalFault::Corrupt, 4},
+        {"a middle line that does not parse", header + journalLine("move 0 x"), JournalFault::Corrupt, 4},
+        {"not a journal", "hello\n", JournalFault::Corrupt, 1},
+        {"a newer version", newer, JournalFault::Newer, 1},
+        {"a name with a slash", journalOf({{0, "01.mp3", "../x.mp3", 7, 1, 0, 0, std::nullopt, {}}}, false),
+         JournalFault::LeavesFolder, 4},
+        {"a dot-dot name", journalOf({{0, "..", "x.mp3", 7, 1, 0, 0, std::nullopt, {}}}, false),
+         JournalFault::LeavesFolder, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reading = readJournal(c.text);
+        EXPECT_EQ(reading.fault, c.fault);
+        EXPECT_EQ(reading.badLine, c.line);
+    }
+}
+
+TEST(JournalStore, LivesUnderTheStateHomeWithPrivateModes)
+{
+    TempDir home;
+    const EnvironmentVariable stateHome("XDG_STATE_HOME");
+    const EnvironmentVariable userHome("HOME");
+    stateHome.set(home.path() + "/state");
+    EXPECT_EQ(JournalStore::defaultRoot(), home.path() + "/state/kelvaro");
+    stateHome.set("relative/state");
+    userHome.set(home.path());
+    EXPECT_EQ(JournalStore::defaultRoot(), home.path() + "/.local/state/kelvaro") << "only an absolute one counts";
+    stateHome.unset();
+
+    JournalStore store(JournalStore::defaultRoot());
+    SysResult<std::unique_ptr<JournalFile>> journal = store.begin("/music/a", kFolder, 1000, 42);
+    ASSERT_TRUE(journal) << journal.error();
+    const std::string folder = store.root() + "/7-99";
+    EXPECT_EQ(modeOf(home.path() + "/.local"), 0700u);
+    EXPECT_EQ(modeOf(store.root()), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(folder + "/" + (*journal)->name()), 0600u);
+    EXPECT_EQ(readJournal(*store.read(kFolder, (*journal)->name())).pass.folder, "/music/a")
+        << "the header is on disk as soon as the journal is begun";
+}
+
+TEST(JournalStore, AnUnwritableStoreFailsBeforeAnyJournal)
+{
+    TempDir home;
+    home.write("state", "a file where the folder should be");
+    JournalStore store(home.file("state") + "/kelvaro");
+    const SysResult<std::unique_ptr<JournalFile>> journal = store.begin("/music/a", kFolder, 1000, 42);
+    EXPECT_FALSE(journal);
+    EXPECT_EQ(journal.error(), ENOTDIR);
+
+    PosixCalls calls = PosixCalls::system();
+    calls.write = [](int, const void *, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    JournalStore full(home.file("full"), calls);
+    const SysResult<std::unique_ptr<JournalFile>> header = full.begin("/music/a", kFolder, 1000, 42);
+    EXPECT_EQ(header.error(), ENOSPC) << "a journal whose header cannot be written is no journal";
+}
+
+TEST(JournalStore, KeepsTheNewestTwentyOfEachFolder)
+{
+    TempDir root;
+    JournalStore store(root.path());
+    const FileState other{7, 100};
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(store.begin("/music/a", kFolder, 1000 + i, 42));
+    ASSERT_TRUE(store.begin("/music/b", other, 1, 42));
+    store.prune(kFolder);
+    store.prune(other);
+    const std::vector<std::string> kept = *store.journals(kFolder);
+    ASSERT_EQ(kept.size(), JournalStore::kKept);
+    EXPECT_NE(kept.front().find("00000000000000001024"), std::string::npos) << "newest first: " << kept.front();
+    EXPECT_NE(kept.back().find("00000000000000001005"), std::string::npos);
+    EXPECT_EQ(store.journals(other)->size(), 1u) << "another folder's newest pass stays";
+    EXPECT_TRUE(store.journals({1, 2})->empty()) << "a folder never renamed has none";
+}
+
+TEST(JournalStore, AJournalStillWrittenIsNotTakenUpAndACutOneEndsOnAWholeLine)
+{
+    TempDir root;
+    JournalStore store(root.path());
+    SysResult<std::unique_ptr<JournalFile>> running = store.begin("/music/a", kFolder, 1000, 42);
+    ASSERT_TRUE(running);
+    const std::string name = (*running)->name();
+    EXPECT_EQ(store.reopen(kFolder, name).error(), EWOULDBLOCK) << "its pass still runs";
+
+    (*running)->add(moveLine(kMoves[0]));
+    (*running)->add("done 0 mo"); // a kill in the middle of a write
+    ASSERT_TRUE((*running)->flush());
+    running->reset();
+
+    SysResult<std::unique_ptr<JournalFile>> taken = store.reopen(kFolder, name);
+    ASSERT_TRUE(taken);
+    (*taken)->add(endLine(1));
+    ASSERT_TRUE((*taken)->sync());
+    const JournalReading reading = readJournal(*store.read(kFolder, name));
+    EXPECT_EQ(reading.fault, JournalFault::None);
+    EXPECT_TRUE(reading.pass.ended);
+    EXPECT_EQ(reading.pass.moves.size(), 1u);
+}

@@ -1,0 +1,427 @@
+// SPDX-License-Identifier: MIT
+// Every rename pass can be taken back, also one killed part-way, and no moment of a move can lose a file.
+#include "engine/journal.h"
+#include "engine/journalstore.h"
+#include "engine/posixfs.h"
+#include "engine/preview.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
+#include "engine/session.h"
+#include "engine/undo.h"
+#include "tests/engine/faultyfs.h"
+#include "tests/engine/printers.h"
+#include "tests/support/mp3file.h"
+#include "tests/support/tempdir.h"
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kelvaro::engine;
+using namespace kelvaro::testing;
+
+namespace {
+
+using Snapshot = std::map<std::string, std::string>; // name and contents
+
+Snapshot snapshot(const TempDir &dir)
+{
+    Snapshot files;
+    for (const std::string &name : dir.names())
+        files[name] = readFile(dir.file(name));
+    return files;
+}
+
+std::string tagged(const std::string &utf8Title)
+{
+    return mp3WithTag(titleField(gbk(utf8Title)));
+}
+
+// The file system as NFS and some FUSE mounts behave: renameat2 knows no RENAME_NOREPLACE.
+PosixCalls withoutNoReplace(PosixCalls calls = PosixCalls::system())
+{
+    const PosixCalls real = calls;
+    calls.renameat2 = [real](int fromDir, const char *from, int toDir, const char *to, unsigned flags) {
+        if ((flags & RENAME_NOREPLACE) != 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        return real.renameat2(fromDir, from, toDir, to, flags);
+    };
+    return calls;
+}
+
+class Undo : public ::testing::Test
+{
+protected:
+    // Scans the folder, shows the preview with the given modes, and renames what it shows.
+    RenameOutcome rename(FileSystem &fs, Numbering numbering = Numbering::None, const std::vector<int> &selected = {})
+    {
+        Session session;
+        session.workPath = dir.path();
+        scan(session, fs, 1);
+        session.numbering = numbering;
+        if (!selected.empty()) {
+            session.scope = Scope::Selected;
+            for (const int row : selected)
+                if (std::size_t(row) < session.table.selected.size())
+                    session.table.selected[std::size_t(row)] = 1;
+        }
+        preview(session, fs, 1);
+        ScriptedDialogs yes(true);
+        return renamePass(session, fs, yes, {1, &store, nullptr, 42});
+    }
+
+    UndoOutcome undo(FileSystem &fs, UndoPlan::State expected = UndoPlan::State::Ready)
+    {
+        SysResult<Folder> folder = fs.openFolder(dir.path());
+        EXPECT_TRUE(folder);
+        UndoPlan plan = planUndo(store, fs, *folder, *fs.folderState(*folder));
+        EXPECT_EQ(plan.state, expected);
+        if (plan.state != UndoPlan::State::Ready)
+            return {};
+        return undoPass(plan, fs, *folder);
+    }
+
+    TempDir dir;
+    TempDir state;
+    JournalStore store{state.path()};
+};
+
+// A child that dies right after its k-th successful call of one kind.
+PosixCalls dyingAfter(PosixCalls calls, const char *which, int k)
+{
+    auto count = std::make_shared<int>(0);
+    const std::string kind = which;
+    const PosixCalls real = calls;
+    if (kind == "rename")
+        calls.renameat2 = [real, count, k](int a, const char *b, int c, const char *d, unsigned e) {
+            const int done = real.renameat2(a, b, c, d, e);
+            if (done == 0 && ++*count == k)
+                _exit(0);
+            return done;
+        };
+    else if (kind == "link")
+        calls.linkat = [real, count, k](int a, const char *b, int c, const char *d, int e) {
+            const int done = real.linkat(a, b, c, d, e);
+            if (done == 0 && ++*count == k)
+                _exit(0);
+            return done;
+        };
+    else if (kind == "write")
+        calls.write = [real, count, k](int fd, const void *buffer, std::size_t n) {
+            const ssize_t done = real.write(fd, buffer, n);
+            if (done > 0 && ++*count == k)
+                _exit(0);
+            return done;
+        };
+    return calls;
+}
+
+} // namespace
+
+// Over many generated folders: duplicate titles, untitled and refused rows, selections and every numbering
+// mode, a pass followed by an undo gives back exactly the names and contents the folder had.
+TEST_F(Undo, APassAndItsUndoGiveBackTheFolderAsItWas)
+{
+    std::mt19937 random(2024);
+    const std::vector<std::string> titles = {"晴天", "晴天", "七里香", "", "a/b", "稻香", "夜曲", "01", "Song"};
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        TempDir folder;
+        std::map<std::string, std::string> files;
+        const int count = 3 + int(random() % 12);
+        for (int i = 1; i <= count; ++i) {
+            const std::string name = (i < 10 ? "0" : "") + std::to_string(i) + ".mp3";
+            const std::string &title = titles[random() % titles.size()];
+            folder.write(name, random() % 7 == 0 ? mp3WithoutTag(300 + i) : tagged(title) + std::to_string(i));
+        }
+        folder.write("Song.mp3", "a file in the way");
+        const Snapshot before = snapshot(folder);
+        std::vector<int> selected;
+        if (random() % 3 == 0)
+            for (int i = 0; i < count; ++i)
+                if (random() % 2 == 0)
+                    selected.push_back(i);
+        const auto numbering = static_cast<Numbering>(random() % 3);
+
+        TempDir journals;
+        JournalStore roundStore(journals.path());
+        PosixFileSystem fs(random() % 2 == 0 ? PosixCalls::system() : withoutNoReplace());
+        Session session;
+        session.workPath = folder.path();
+        scan(session, fs, 1);
+        session.numbering = numbering;
+        session.scope = selected.empty() ? Scope::All : Scope::Selected;
+        for (const int row : selected)
+            session.table.selected[std::size_t(row)] = 1;
+        preview(session, fs, 1);
+        ScriptedDialogs yes(true);
+        const RenameOutcome outcome = renamePass(session, fs, yes, {1, &roundStore, nullptr, 42});
+        ASSERT_EQ(outcome.journalError, 0);
+
+        const SysResult<Folder> opened = fs.openFolder(folder.path());
+        UndoPlan plan = planUndo(roundStore, fs, *opened, *fs.folderState(*opened));
+        if (outcome.renamed == 0) {
+            EXPECT_EQ(plan.state, UndoPlan::State::Nothing);
+            continue;
+        }
+        ASSERT_EQ(plan.state, UndoPlan::State::Ready);
+        EXPECT_EQ(plan.moves.size(), std::size_t(outcome.renamed));
+        const UndoOutcome undone = undoPass(plan, fs, *opened);
+        EXPECT_EQ(undone.restored, outcome.renamed);
+        EXPECT_EQ(snapshot(folder), before);
+        EXPECT_EQ(planUndo(roundStore, fs, *opened, *fs.folderState(*opened)).state, UndoPlan::State::Nothing)
+            << "an undone pass is not undone twice";
+    }
+}
+
+// A pass killed after k moves, or at any system call of the fallback move, leaves a journal from which
+// the undo gives back exactly the folder it started from, each file under one name.
+TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
+{
+    struct Case
+    {
+        const char *what;
+        bool noReplace;
+        const char *call;
+        int k;
+    };
+    const Case cases[] = {
+        {"after its journal's header", false, "write", 1},
+        {"after the first batch was journalled", false, "write", 2},
+        {"after one move", false, "rename", 1},
+        {"after three moves", false, "rename", 3},
+        {"in the fallback, after the link", true, "link", 2},
+        {"in the fallback, after parking the source", true, "rename", 2},
+        {"in the fallback, after the second move", true, "rename", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        for (int i = 1; i <= 6; ++i)
+            folder.write("0" + std::to_string(i) + ".mp3", tagged("歌" + std::to_string(i)));
+        const Snapshot before = snapshot(folder);
+        TempDir journals;
+        const std::string root = journals.path();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const PosixCalls calls = dyingAfter(c.noReplace ? withoutNoReplace() : PosixCalls::system(), c.call, c.k);
+            JournalStore childStore(root, calls);
+            PosixFileSystem fs(calls);
+            Session session;
+            session.workPath = folder.path();
+            scan(session, fs, 1);
+            ScriptedDialogs yes(true);
+            renamePass(session, fs, yes, {1, &childStore, nullptr, 7});
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the child died where it was told to";
+
+        JournalStore parentStore(root);
+        PosixFileSystem fs;
+        const SysResult<Folder> opened = fs.openFolder(folder.path());
+        UndoPlan plan = planUndo(parentStore, fs, *opened, *fs.folderState(*opened));
+        if (plan.state == UndoPlan::State::Ready)
+            undoPass(plan, fs, *opened);
+        else
+            EXPECT_EQ(plan.state, UndoPlan::State::Nothing);
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+// The next run finds a move that a kill cut short in the fallback and finishes it, so the file has one
+// name and no taken name is reported; undo then goes back through both passes.
+TEST_F(Undo, TheNextPassFinishesAMoveCutShortAndUndoGoesBackThroughBoth)
+{
+    for (const char *call : {"link", "rename"}) {
+        SCOPED_TRACE(call);
+        TempDir folder;
+        folder.write("01.mp3", tagged("晴天"));
+        folder.write("02.mp3", tagged("七里香"));
+        const Snapshot before = snapshot(folder);
+        TempDir journals;
+        const std::string root = journals.path();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            JournalStore childStore(root);
+            PosixFileSystem fs(dyingAfter(withoutNoReplace(), call, 1));
+            Session session;
+            session.workPath = folder.path();
+            scan(session, fs, 1);
+            ScriptedDialogs yes(true);
+            renamePass(session, fs, yes, {1, &childStore, nullptr, 7});
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+
+        JournalStore store2(root);
+        PosixFileSystem fs(withoutNoReplace());
+        Session session;
+        session.workPath = folder.path();
+        scan(session, fs, 1);
+        ScriptedDialogs yes(true);
+        const RenameOutcome outcome = renamePass(session, fs, yes, {1, &store2, nullptr, 8});
+        ASSERT_EQ(outcome.recovered.size(), 1u);
+        EXPECT_EQ(outcome.recovered[0].mark, MoveMark::Moved);
+        for (const RowOutcome &row : outcome.rows)
+            EXPECT_NE(row.status, RowStatus::NameTaken) << row.oldName;
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"七里香.mp3", "晴天.mp3"})) << "one name each";
+
+        const SysResult<Folder> opened = fs.openFolder(folder.path());
+        for (int pass = 0; pass < 2; ++pass) {
+            UndoPlan plan = planUndo(store2, fs, *opened, *fs.folderState(*opened));
+            ASSERT_EQ(plan.state, UndoPlan::State::Ready) << pass;
+            undoPass(plan, fs, *opened);
+        }
+        EXPECT_EQ(snapshot(folder), before);
+    }
+}
+
+TEST_F(Undo, EachFileGoesBackOnlyWhileItIsTheOneMovedAndItsOldNameIsFree)
+{
+    dir.write("01.mp3", tagged("晴天"));
+    dir.write("02.mp3", tagged("七里香"));
+    dir.write("03.mp3", tagged("稻香"));
+    dir.write("04.mp3", tagged("夜曲"));
+    PosixFileSystem fs;
+    ASSERT_EQ(rename(fs).renamed, 4);
+    dir.write("01.mp3", "a new file under the old name");
+    std::filesystem::remove(dir.file("七里香.mp3"));
+    dir.write("七里香.mp3", "another file under the new name");
+    std::filesystem::remove(dir.file("稻香.mp3"));
+
+    const UndoOutcome outcome = undo(fs);
+    ASSERT_EQ(outcome.rows.size(), 4u);
+    struct Want
+    {
+        const char *newName;
+        UndoStatus status;
+    };
+    const Want want[] = {{"夜曲.mp3", UndoStatus::Restored},
+                         {"稻香.mp3", UndoStatus::Changed},
+                         {"七里香.mp3", UndoStatus::Changed},
+                         {"晴天.mp3", UndoStatus::OldNameTaken}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(want[i].newName);
+        EXPECT_EQ(outcome.rows[i].newName, want[i].newName) << "the newest move first";
+        EXPECT_EQ(outcome.rows[i].status, want[i].status);
+    }
+    EXPECT_EQ(outcome.restored, 1);
+    EXPECT_EQ(readFile(dir.file("01.mp3")), "a new file under the old name");
+    EXPECT_EQ(readFile(dir.file("晴天.mp3")), tagged("晴天"));
+    EXPECT_EQ(readFile(dir.file("七里香.mp3")), "another file under the new name");
+    undo(fs, UndoPlan::State::Nothing);
+}
+
+TEST_F(Undo, UndoingAgainGoesOnePassFurtherBack)
+{
+    dir.write("01.mp3", tagged("晴天"));
+    PosixFileSystem fs;
+    const Snapshot first = snapshot(dir);
+    ASSERT_EQ(rename(fs, Numbering::Sequence).renamed, 1); // 01晴天.mp3
+    const Snapshot second = snapshot(dir);
+    ASSERT_EQ(rename(fs).renamed, 1); // 晴天.mp3
+    EXPECT_EQ(undo(fs).restored, 1);
+    EXPECT_EQ(snapshot(dir), second);
+    EXPECT_EQ(undo(fs).restored, 1);
+    EXPECT_EQ(snapshot(dir), first);
+    undo(fs, UndoPlan::State::Nothing);
+}
+
+TEST_F(Undo, ADamagedJournalIsRefusedAndMovesNothing)
+{
+    dir.write("01.mp3", tagged("晴天"));
+    PosixFileSystem fs;
+    ASSERT_EQ(rename(fs).renamed, 1);
+    const SysResult<Folder> folder = fs.openFolder(dir.path());
+    const FileState identity = *fs.folderState(*folder);
+    const std::string name = store.journals(identity)->front();
+    const std::string path =
+        state.path() + "/" + std::to_string(identity.device) + "-" + std::to_string(identity.inode) + "/" + name;
+    std::string text = readFile(path);
+    text[text.find("move 0") + 8] ^= 1;
+    std::filesystem::remove(path);
+    std::ofstream(path) << text;
+
+    UndoPlan plan = planUndo(store, fs, *folder, identity);
+    EXPECT_EQ(plan.state, UndoPlan::State::Damaged);
+    EXPECT_EQ(plan.fault, JournalFault::Corrupt);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"晴天.mp3"});
+}
+
+// No file is moved without its move in the journal: a store that cannot be written stops the pass before
+// its first move, and one that fails later stops it there.
+TEST_F(Undo, APassNeverMovesAFileItCouldNotJournal)
+{
+    for (int i = 1; i <= 130; ++i)
+        dir.write(std::to_string(1000 + i) + ".mp3", tagged("歌" + std::to_string(i)));
+    const Snapshot before = snapshot(dir);
+    state.write("blocked", "a file where the store's folder should be");
+    JournalStore blocked(state.file("blocked") + "/kelvaro");
+    PosixFileSystem fs;
+    Session session;
+    session.workPath = dir.path();
+    scan(session, fs, 1);
+    ScriptedDialogs yes(true);
+    const RenameOutcome none = renamePass(session, fs, yes, {1, &blocked, nullptr, 42});
+    EXPECT_EQ(none.journalError, ENOTDIR);
+    EXPECT_EQ(none.processed, 0);
+    EXPECT_EQ(snapshot(dir), before);
+    EXPECT_NE(yes.told.back().find("无法写改名记录"), std::string::npos) << yes.told.back();
+
+    // Full after the header and the first batch: the first 64 files are renamed, the rest are not.
+    PosixCalls calls = PosixCalls::system();
+    auto writes = std::make_shared<int>(0);
+    calls.write = [writes](int fd, const void *buffer, std::size_t n) -> ssize_t {
+        if (++*writes > 2) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, buffer, n);
+    };
+    JournalStore filling(state.file("filling"), calls);
+    scan(session, fs, 1);
+    const RenameOutcome some = renamePass(session, fs, yes, {1, &filling, nullptr, 42});
+    EXPECT_EQ(some.journalError, ENOSPC);
+    EXPECT_EQ(some.renamed, 64);
+    EXPECT_EQ(some.processed, 64);
+}
+
+TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
+{
+    for (int i = 1; i <= 5; ++i)
+        dir.write("0" + std::to_string(i) + ".mp3", tagged("歌" + std::to_string(i)));
+    std::atomic<bool> stop{false};
+    FaultyFileSystem fs;
+    int moves = 0;
+    fs.afterMove = [&](const std::string &, const std::string &) {
+        if (++moves == 2)
+            stop = true;
+    };
+    Session session;
+    session.workPath = dir.path();
+    scan(session, fs, 1);
+    ScriptedDialogs yes(true);
+    const RenameOutcome outcome = renamePass(session, fs, yes, {1, &store, &stop, 42});
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.renamed, 2);
+    EXPECT_EQ(outcome.rows.size(), 2u);
+    const SysResult<Folder> folder = fs.openFolder(dir.path());
+    const FileState identity = *fs.folderState(*folder);
+    const JournalReading reading = readJournal(*store.read(identity, store.journals(identity)->front()));
+    EXPECT_TRUE(reading.pass.ended) << "closed, not cut";
+    EXPECT_EQ(undo(fs).restored, 2);
+}
