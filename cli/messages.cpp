@@ -49,8 +49,8 @@ std::string rowReason(const std::string &file, const engine::RowOutcome &row)
     case engine::RowStatus::Refused:
         return message(file + " not renamed to " + target + ": " + errorText(row.error));
     case engine::RowStatus::LeftUnderTwoNames:
-        return message(file + " is left under two names, also as " + target +
-                       ": the move could neither be finished nor undone (" + errorText(row.error) + ")");
+        return message(file + " has its new name " + target + " but is also left as " + inQuotes(row.leftOver) +
+                       ": the move could not be finished (" + errorText(row.error) + "); the next run finishes it");
     }
     return {};
 }

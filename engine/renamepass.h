@@ -39,9 +39,9 @@ struct RowOutcome
     std::string oldName; // as in List1
     std::string newName; // the name the pass tried to give; empty when it found none
     RowStatus status = RowStatus::NoTitle;
-    int error = 0;        // errno, for Unreadable, Refused and LeftUnderTwoNames
-    std::string leftOver; // LeftUnderTwoNames: the file's other name; Renamed: where another program's file
-                          // that stood in the way of the move had to be left (empty when none)
+    int error = 0;          // errno, for Unreadable, Refused and LeftUnderTwoNames
+    std::string leftOver{}; // LeftUnderTwoNames: the file's other name; Renamed: where another program's file
+                            // that stood in the way of the move had to be left (empty when none)
 };
 
 struct RenameOutcome

@@ -33,7 +33,9 @@ class Binary : public ::testing::Test
 protected:
     Outcome cli(const std::string &args)
     {
-        const std::string command = quoted(KELVARO_CLI_PATH) + " " + args + " </dev/null >" +
+        // The journals of its passes go to a folder of the test's own, never to the user's.
+        const std::string command = "XDG_STATE_HOME=" + quoted(scratch.file("state")) + " " +
+                                    quoted(KELVARO_CLI_PATH) + " " + args + " </dev/null >" +
                                     quoted(scratch.file("out")) + " 2>" + quoted(scratch.file("err"));
         const int raw = std::system(command.c_str());
         Outcome run;

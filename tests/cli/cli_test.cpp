@@ -45,6 +45,9 @@ Result runCli(const std::vector<std::string> &args, const std::string &input = {
     kelvaro::cli::Environment env(in, out, err);
     env.stdinIsTerminal = interactive;
     env.processors = 2;
+    // The journals of its passes go to a folder of the test's own, never to the user's.
+    const TempDir journals;
+    env.journalRoot = journals.path();
     if (setUp)
         setUp(env);
     Result result;
@@ -389,11 +392,12 @@ public:
             events->push_back("open " + name);
         return inner().open(folder, name);
     }
-    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
+                    const std::string &privateName) override
     {
         if (events)
             events->push_back("move " + from);
-        return inner().move(folder, from, to);
+        return inner().move(folder, from, to, privateName);
     }
     std::int64_t nowNs() override { return inner().nowNs() + clockOffsetNs; }
 };
@@ -465,7 +469,7 @@ TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
                     errno = EACCES;
                     return -1;
                 }
-                if (from == std::string_view("g.mp3")) {
+                if (from == std::string_view("g.mp3") && (flags & RENAME_NOREPLACE) != 0) {
                     errno = EINVAL;
                     return -1;
                 }
@@ -482,19 +486,23 @@ TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
     };
     const Result r = runCli({"--rename", "--yes", dir.path()}, {}, false, setUp);
     EXPECT_EQ(r.status, 1);
+    std::string leftOver;
+    for (const std::string &name : dir.names())
+        if (name.rfind(".kelvaro-", 0) == 0)
+            leftOver = name;
     EXPECT_EQ(lines(r.err), (std::vector<std::string>{
                                 "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken",
                                 "kelvaro-cli: 'c.mp3' not renamed: the file has no tag",
                                 "kelvaro-cli: 'd.mp3' not renamed: the name '上/下.mp3' would leave the folder",
                                 "kelvaro-cli: 'e.mp3' not renamed: the file is gone",
                                 "kelvaro-cli: 'f.mp3' not renamed to '拒绝.mp3': " + std::string(std::strerror(EACCES)),
-                                "kelvaro-cli: 'g.mp3' is left under two names, also as '一半.mp3': the move could "
-                                "neither be finished nor undone (" +
-                                    std::string(std::strerror(EPERM)) + ")",
+                                "kelvaro-cli: 'g.mp3' has its new name '一半.mp3' but is also left as '" + leftOver +
+                                    "': the move could not be finished (" + std::string(std::strerror(EPERM)) +
+                                    "); the next run finishes it",
                             }));
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "改名完成，共7个文件，成功转换了1文件");
     EXPECT_EQ(dir.names(),
-              (std::vector<std::string>{"b.mp3", "c.mp3", "d.mp3", "f.mp3", "g.mp3", "一半.mp3", "同名.mp3"}));
+              (std::vector<std::string>{leftOver, "b.mp3", "c.mp3", "d.mp3", "f.mp3", "一半.mp3", "同名.mp3"}));
 }
 
 TEST_F(Cli, TableShowsControlsBidiAndSeparatorsAsReplacements)
@@ -716,12 +724,12 @@ TEST_F(Cli, NoPreviewBeforeAPassThatNobodyWatches)
             };
         });
         EXPECT_EQ(r.status, 0) << r.err;
-        ASSERT_GE(events->size(), 2u);
-        const std::vector<std::string> start(events->begin(), events->begin() + 2);
-        if (c.previewFirst)
-            EXPECT_EQ(start, (std::vector<std::string>{"open 1.mp3", "open 2.mp3"}));
-        else
-            EXPECT_EQ(start, (std::vector<std::string>{"open 1.mp3", "move 1.mp3"}));
+        const auto firstMove = std::find(events->begin(), events->end(), "move 1.mp3");
+        ASSERT_NE(firstMove, events->end());
+        // The pass reads each file once; a preview shown before it reads them all once more. (Files this
+        // young are read again by the pass even after a preview: their times prove nothing yet.)
+        const auto opens = std::count_if(events->begin(), firstMove, [](const std::string &e) { return e[0] == 'o'; });
+        EXPECT_EQ(opens, c.previewFirst ? 4 : 2);
         EXPECT_EQ(album.names(), (std::vector<std::string>{"夜曲.mp3", "晴天.mp3"}));
     }
 }

@@ -18,15 +18,19 @@
 
 namespace kelvaro::testing {
 
-Sandbox::Sandbox() : m_oldHome(qgetenv("HOME"))
+Sandbox::Sandbox() : m_oldHome(qgetenv("HOME")), m_oldStateHome(qgetenv("XDG_STATE_HOME"))
 {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(m_settings.path()));
     qputenv("HOME", QByteArray::fromStdString(m_home.path()));
+    // The window's journals go below the private home too.
+    qunsetenv("XDG_STATE_HOME");
 }
 
 Sandbox::~Sandbox()
 {
     qputenv("HOME", m_oldHome);
+    if (!m_oldStateHome.isEmpty())
+        qputenv("XDG_STATE_HOME", m_oldStateHome);
 }
 
 void Sandbox::store(const QString &key, const QVariant &value) const

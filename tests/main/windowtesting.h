@@ -48,6 +48,7 @@ private:
     TempDir m_settings;
     TempDir m_home;
     QByteArray m_oldHome;
+    QByteArray m_oldStateHome;
 };
 
 // A folder of MP3 files 01.mp3, 02.mp3, ... whose tags hold `titles` (UTF-8, stored as GBK).
