@@ -2,8 +2,10 @@
 // The scan with its preview, against the least any tool must do on the same files: list the folder,
 // then open each file, stat it, read its last 201 bytes and close it.
 #include "bench/fixture.h"
+#include "engine/journalstore.h"
 #include "engine/posixfs.h"
 #include "engine/preview.h"
+#include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
 #include "engine/titlecache.h"
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <sys/stat.h>
@@ -208,10 +211,67 @@ void TableMemory(benchmark::State &state)
     state.counters["bytes_per_row"] = grown / double(state.range(0));
 }
 
+// Says yes to the pass and keeps its summary to itself.
+class Yes final : public engine::Dialogs
+{
+public:
+    bool confirm(const std::string &, const std::string &) override { return true; }
+    void inform(const std::string &, const std::string &) override {}
+};
+
+// Puts back the names a pass gave, so the next turn starts from the same folder.
+void renameBack(const std::string &folder, const engine::RenameOutcome &outcome)
+{
+    for (const engine::RowOutcome &row : outcome.rows)
+        if (row.status == engine::RowStatus::Renamed)
+            std::filesystem::rename(folder + "/" + row.newName, folder + "/" + row.oldName);
+}
+
+// The rename pass with its journal, by turns with the same pass without one, each after the preview the
+// window shows and on files old enough to be trusted: the journal's own cost.
+void RenameJournal(benchmark::State &state)
+{
+    const std::string folder = warmSession(static_cast<std::size_t>(state.range(0))).workPath;
+    const std::string store = std::string(KELVARO_BENCH_DATA_DIR) + "/journals";
+    std::filesystem::remove_all(store);
+    engine::JournalStore journal(store);
+    engine::PosixFileSystem fs;
+    Stamp with;
+    Stamp without;
+    bool journalFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            state.PauseTiming();
+            const bool journalled = (turn == 0) == journalFirst;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2100)); // renamed back files are young
+            engine::Session session;
+            session.workPath = folder;
+            engine::scan(session, fs, kThreads);
+            Yes yes;
+            state.ResumeTiming();
+            const Stamp start = Stamp::now();
+            const engine::RenameOutcome outcome =
+                engine::renamePass(session, fs, yes, {kThreads, journalled ? &journal : nullptr, nullptr, 1});
+            (journalled ? with : without) += Stamp::now() - start;
+            state.PauseTiming();
+            if (outcome.renamed == 0)
+                state.SkipWithError("the pass renamed nothing");
+            renameBack(folder, outcome);
+            state.ResumeTiming();
+        }
+        journalFirst = !journalFirst;
+    }
+    state.counters["with_ms"] = benchmark::Counter(with.wall, benchmark::Counter::kAvgIterations);
+    state.counters["without_ms"] = benchmark::Counter(without.wall, benchmark::Counter::kAvgIterations);
+    state.counters["ratio"] = with.wall / without.wall;
+    state.counters["cpu_ratio"] = with.cpu / without.cpu;
+}
+
 BENCHMARK(Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanPreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PreviewOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenameJournal)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RepeatedPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TableMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -18,7 +19,32 @@ namespace kelvaro::engine {
 
 namespace {
 
-constexpr std::string_view kSuffix = ".journal";
+constexpr std::string_view kOpen = ".open";
+constexpr std::string_view kClosed = ".journal";
+constexpr std::string_view kUndone = ".undone";
+
+std::string_view suffixOf(JournalState state)
+{
+    switch (state) {
+    case JournalState::Open:
+        return kOpen;
+    case JournalState::Closed:
+        break;
+    case JournalState::Undone:
+        return kUndone;
+    }
+    return kClosed;
+}
+
+std::optional<JournalEntry> entryOf(std::string_view name)
+{
+    for (const JournalState state : {JournalState::Open, JournalState::Closed, JournalState::Undone}) {
+        const std::string_view suffix = suffixOf(state);
+        if (name.size() > suffix.size() && name.ends_with(suffix))
+            return JournalEntry{std::string(name.substr(0, name.size() - suffix.size())), state};
+    }
+    return std::nullopt;
+}
 
 // Owns a descriptor for the length of a call.
 class Descriptor
@@ -82,8 +108,13 @@ std::string homeFolder()
 
 } // namespace
 
-JournalFile::JournalFile(const PosixCalls &calls, int fd, std::string name)
-    : m_calls(calls), m_fd(fd), m_name(std::move(name))
+std::string JournalEntry::fileName() const
+{
+    return stamp + std::string(suffixOf(state));
+}
+
+JournalFile::JournalFile(const PosixCalls &calls, int fd, JournalEntry entry)
+    : m_calls(calls), m_fd(fd), m_entry(std::move(entry))
 {
 }
 
@@ -141,27 +172,27 @@ SysResult<std::unique_ptr<JournalFile>> JournalStore::begin(const std::string &f
         return made;
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%020lld-%d", static_cast<long long>(nowNs), pid);
-    const std::string name = stamp + std::string(kSuffix);
-    Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (place + "/" + name).c_str(),
+    JournalEntry entry{stamp, JournalState::Open};
+    Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (place + "/" + entry.fileName()).c_str(),
                                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return SysStatus::failure(errno);
     if (m_calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return SysStatus::failure(errno);
-    auto journal = std::make_unique<JournalFile>(m_calls, fd.release(), name);
+    auto journal = std::make_unique<JournalFile>(m_calls, fd.release(), std::move(entry));
     journal->add(headerLines(folder, identity, stamp));
     if (const SysStatus written = journal->flush(); !written)
         return written;
     return journal;
 }
 
-SysResult<std::vector<std::string>> JournalStore::journals(const FileState &identity)
+SysResult<std::vector<JournalEntry>> JournalStore::journals(const FileState &identity)
 {
-    std::vector<std::string> names;
+    std::vector<JournalEntry> entries;
     Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, folderOf(identity).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (fd.get() < 0) {
         if (errno == ENOENT)
-            return names;
+            return entries;
         return SysStatus::failure(errno);
     }
     DIR *dir = m_calls.fdopendir(fd.release());
@@ -172,31 +203,31 @@ SysResult<std::vector<std::string>> JournalStore::journals(const FileState &iden
         const dirent *entry = m_calls.readdir(dir);
         if (!entry)
             break;
-        const std::string_view name = entry->d_name;
-        if (name.size() > kSuffix.size() && name.ends_with(kSuffix))
-            names.emplace_back(name);
+        if (std::optional<JournalEntry> journal = entryOf(entry->d_name))
+            entries.push_back(std::move(*journal));
     }
     const int error = errno;
     m_calls.closedir(dir);
     if (error != 0)
         return SysStatus::failure(error);
-    std::sort(names.rbegin(), names.rend());
-    return names;
+    std::sort(entries.begin(), entries.end(),
+              [](const JournalEntry &a, const JournalEntry &b) { return a.stamp > b.stamp; });
+    return entries;
 }
 
-SysResult<std::string> JournalStore::read(const FileState &identity, const std::string &name)
+SysResult<std::string> JournalStore::read(const FileState &identity, const JournalEntry &entry)
 {
-    const Descriptor fd(m_calls,
-                        m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + name).c_str(), O_RDONLY | O_CLOEXEC, 0));
+    const Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + entry.fileName()).c_str(),
+                                                O_RDONLY | O_CLOEXEC, 0));
     if (fd.get() < 0)
         return SysStatus::failure(errno);
     return readAll(m_calls, fd.get());
 }
 
-SysResult<std::unique_ptr<JournalFile>> JournalStore::reopen(const FileState &identity, const std::string &name)
+SysResult<std::unique_ptr<JournalFile>> JournalStore::reopen(const FileState &identity, const JournalEntry &entry)
 {
-    Descriptor fd(
-        m_calls, m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + name).c_str(), O_RDWR | O_APPEND | O_CLOEXEC, 0));
+    Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + entry.fileName()).c_str(),
+                                          O_RDWR | O_APPEND | O_CLOEXEC, 0));
     if (fd.get() < 0)
         return SysStatus::failure(errno);
     if (m_calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
@@ -207,17 +238,34 @@ SysResult<std::unique_ptr<JournalFile>> JournalStore::reopen(const FileState &id
     const std::size_t kept = text->rfind('\n') + 1; // 0 when there is no whole line
     if (kept != text->size() && m_calls.ftruncate(fd.get(), static_cast<off_t>(kept)) != 0)
         return SysStatus::failure(errno);
-    return std::make_unique<JournalFile>(m_calls, fd.release(), name);
+    return std::make_unique<JournalFile>(m_calls, fd.release(), entry);
+}
+
+SysStatus JournalStore::settle(const FileState &identity, JournalFile &journal, JournalState state)
+{
+    if (const SysStatus synced = journal.sync(); !synced)
+        return synced;
+    const std::string place = folderOf(identity);
+    const JournalEntry settled{journal.entry().stamp, state};
+    if (m_calls.renameat2(AT_FDCWD, (place + "/" + journal.entry().fileName()).c_str(), AT_FDCWD,
+                          (place + "/" + settled.fileName()).c_str(), 0) != 0)
+        return SysStatus::failure(errno);
+    journal.rename(settled);
+    // The new name must survive a crash as the contents do.
+    const Descriptor folder(m_calls, m_calls.openat(AT_FDCWD, place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (folder.get() < 0 || m_calls.fsync(folder.get()) != 0)
+        return SysStatus::failure(errno);
+    return {};
 }
 
 void JournalStore::prune(const FileState &identity)
 {
-    const SysResult<std::vector<std::string>> names = journals(identity);
-    if (!names)
+    const SysResult<std::vector<JournalEntry>> entries = journals(identity);
+    if (!entries)
         return;
     const std::string place = folderOf(identity);
-    for (std::size_t i = kKept; i < names->size(); ++i)
-        m_calls.unlinkat(AT_FDCWD, (place + "/" + (*names)[i]).c_str(), 0);
+    for (std::size_t i = kKept; i < entries->size(); ++i)
+        m_calls.unlinkat(AT_FDCWD, (place + "/" + (*entries)[i].fileName()).c_str(), 0);
 }
 
 } // namespace kelvaro::engine

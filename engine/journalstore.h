@@ -14,33 +14,51 @@
 
 namespace kelvaro::engine {
 
+// Where a journal stands. Its file name says so, so that passes and undos need not read every journal
+// to find the ones that concern them.
+enum class JournalState {
+    Open,   // its pass is writing it, or was killed before it could close it
+    Closed, // its pass ended
+    Undone, // an undo took it back
+};
+
+struct JournalEntry
+{
+    std::string stamp; // the pass's start and process: sorts oldest first, and names its private names
+    JournalState state = JournalState::Open;
+
+    std::string fileName() const;
+};
+
 // One journal file, open and locked for writing: by its pass, or by the undo or the recovery that takes
 // it up. Lines are gathered and written together; a line is on disk once flush() has returned.
 class JournalFile
 {
 public:
-    JournalFile(const PosixCalls &calls, int fd, std::string name);
+    JournalFile(const PosixCalls &calls, int fd, JournalEntry entry);
     ~JournalFile();
     JournalFile(const JournalFile &) = delete;
     JournalFile &operator=(const JournalFile &) = delete;
 
-    const std::string &name() const { return m_name; }
+    const JournalEntry &entry() const { return m_entry; }
     void add(const std::string &line) { m_pending += line; }
     // Writes what was added; the errno when the write fails (the lines stay pending).
     SysStatus flush();
     // Writes what was added and makes the file durable.
     SysStatus sync();
+    // The store has given the file a new name.
+    void rename(JournalEntry entry) { m_entry = std::move(entry); }
 
 private:
     const PosixCalls &m_calls;
     int m_fd;
-    std::string m_name;
+    JournalEntry m_entry;
     std::string m_pending;
 };
 
 // Where the journals live: $XDG_STATE_HOME/kelvaro (~/.local/state/kelvaro by default), one folder per
 // work folder, named by the work folder's device and inode, each journal a file named by its pass's start
-// so that names sort oldest first. Folders are made 0700 and files 0600: they name the user's files.
+// and its state. Folders are made 0700 and files 0600: they name the user's files.
 class JournalStore
 {
 public:
@@ -57,13 +75,15 @@ public:
     // disk; the errno when the store or the file cannot be made or written.
     SysResult<std::unique_ptr<JournalFile>> begin(const std::string &folder, const FileState &identity,
                                                   std::int64_t nowNs, int pid);
-    // The names of the folder's journals, newest first; none when it has no folder in the store yet.
-    SysResult<std::vector<std::string>> journals(const FileState &identity);
+    // The folder's journals, newest first; none when it has no folder in the store yet.
+    SysResult<std::vector<JournalEntry>> journals(const FileState &identity);
     // A journal's text.
-    SysResult<std::string> read(const FileState &identity, const std::string &name);
+    SysResult<std::string> read(const FileState &identity, const JournalEntry &entry);
     // A journal opened to be written on: locked, or EWOULDBLOCK while its pass still runs; a last line
     // cut short by a kill is dropped first, so new lines start on a line of their own.
-    SysResult<std::unique_ptr<JournalFile>> reopen(const FileState &identity, const std::string &name);
+    SysResult<std::unique_ptr<JournalFile>> reopen(const FileState &identity, const JournalEntry &entry);
+    // Makes the journal durable and gives it its new state; it stays open and locked until it goes.
+    SysStatus settle(const FileState &identity, JournalFile &journal, JournalState state);
     // Drops all but the newest kKept journals of the folder. Failures leave files behind, nothing more.
     void prune(const FileState &identity);
 

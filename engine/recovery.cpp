@@ -68,19 +68,21 @@ std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, cons
                                        const FileState &identity)
 {
     std::vector<Recovered> recovered;
-    const SysResult<std::vector<std::string>> names = store.journals(identity);
-    if (!names)
+    const SysResult<std::vector<JournalEntry>> entries = store.journals(identity);
+    if (!entries)
         return recovered;
-    for (const std::string &name : *names) {
-        const SysResult<std::string> text = store.read(identity, name);
+    for (const JournalEntry &entry : *entries) {
+        if (entry.state != JournalState::Open)
+            continue;
+        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, entry);
+        if (!journal)
+            continue; // its pass still runs
+        const SysResult<std::string> text = store.read(identity, entry);
         if (!text)
             continue;
         const JournalReading reading = readJournal(*text);
-        if (reading.fault != JournalFault::None || reading.pass.ended || reading.pass.undone)
+        if (reading.fault != JournalFault::None || reading.pass.undone)
             continue;
-        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, name);
-        if (!journal)
-            continue; // its pass still runs
         for (const JournalMove &move : reading.pass.moves) {
             if (move.mark)
                 continue;
@@ -89,8 +91,9 @@ std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, cons
             if (done.mark != MoveMark::Kept)
                 recovered.push_back(std::move(done));
         }
-        (*journal)->add(endLine(reading.pass.moves.size()));
-        (*journal)->sync();
+        if (!reading.pass.ended)
+            (*journal)->add(endLine(reading.pass.moves.size()));
+        store.settle(identity, **journal, JournalState::Closed);
     }
     return recovered;
 }

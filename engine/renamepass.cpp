@@ -138,7 +138,7 @@ bool Pass::begin(const Folder &folder)
         return false;
     }
     m_journal = std::move(*journal);
-    m_passId = m_journal->name().substr(0, m_journal->name().find('.'));
+    m_passId = m_journal->entry().stamp;
     return true;
 }
 
@@ -278,8 +278,9 @@ void Pass::end(const Folder &folder)
 {
     if (m_journal) {
         m_journal->add(endLine(m_moves));
-        if (const SysStatus synced = m_journal->sync(); !synced && m_outcome.journalError == 0)
-            m_outcome.journalError = synced.error();
+        const SysStatus closed = m_options.journal->settle(m_identity, *m_journal, JournalState::Closed);
+        if (!closed && m_outcome.journalError == 0)
+            m_outcome.journalError = closed.error();
         m_journal.reset();
         m_options.journal->prune(m_identity);
     }

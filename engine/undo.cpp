@@ -68,14 +68,16 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
 UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, const FileState &identity)
 {
     UndoPlan plan;
-    const SysResult<std::vector<std::string>> names = store.journals(identity);
-    if (!names) {
+    const SysResult<std::vector<JournalEntry>> entries = store.journals(identity);
+    if (!entries) {
         plan.state = UndoPlan::State::Unreadable;
-        plan.error = names.error();
+        plan.error = entries.error();
         return plan;
     }
-    for (const std::string &name : *names) {
-        const SysResult<std::string> text = store.read(identity, name);
+    for (const JournalEntry &entry : *entries) {
+        if (entry.state == JournalState::Undone)
+            continue;
+        const SysResult<std::string> text = store.read(identity, entry);
         if (!text) {
             plan.state = UndoPlan::State::Unreadable;
             plan.error = text.error();
@@ -86,7 +88,7 @@ UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, con
             plan.state = UndoPlan::State::Damaged;
             plan.fault = reading.fault;
             plan.badLine = reading.badLine;
-            plan.journalName = name;
+            plan.entry = entry;
             return plan;
         }
         if (reading.pass.undone)
@@ -97,23 +99,25 @@ UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, con
                 moves.push_back(move);
         if (moves.empty())
             continue;
-        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, name);
+        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, entry);
         if (!journal) {
             plan.state = journal.error() == EWOULDBLOCK ? UndoPlan::State::Busy : UndoPlan::State::Unreadable;
             plan.error = journal.error();
             return plan;
         }
         plan.state = UndoPlan::State::Ready;
-        plan.journalName = name;
+        plan.entry = entry;
         plan.pass = std::move(reading.pass);
         plan.moves = std::move(moves);
         plan.journal = std::move(*journal);
+        plan.identity = identity;
         return plan;
     }
     return plan;
 }
 
-UndoOutcome undoPass(UndoPlan &plan, FileSystem &fs, const Folder &folder, const std::atomic<bool> *stop)
+UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const Folder &folder,
+                     const std::atomic<bool> *stop)
 {
     UndoOutcome outcome;
     // Newest first: a file may have taken the old name of one moved before it.
@@ -129,7 +133,7 @@ UndoOutcome undoPass(UndoPlan &plan, FileSystem &fs, const Folder &folder, const
     }
     if (!outcome.stopped && plan.journal) {
         plan.journal->add(undoneLine(fs.nowNs()));
-        plan.journal->sync();
+        store.settle(plan.identity, *plan.journal, JournalState::Undone);
     }
     fs.syncFolder(folder);
     return outcome;

@@ -47,10 +47,11 @@ struct UndoPlan
     JournalFault fault = JournalFault::None;
     std::size_t badLine = 0;
     int error = 0;
-    std::string journalName;
+    JournalEntry entry;
     JournalPass pass;
     std::vector<JournalMove> moves; // the moves to take back, in the pass's order
     std::unique_ptr<JournalFile> journal;
+    FileState identity; // the folder's
 };
 
 // Finds the newest pass over `folder` not yet undone whose files are not all back already.
@@ -65,7 +66,8 @@ struct UndoOutcome
 
 // Moves each file of the plan back, newest move first, only while the file under the new name is still
 // the one the pass moved and the old name is free; marks the journal undone; makes the folder durable.
-UndoOutcome undoPass(UndoPlan &plan, FileSystem &fs, const Folder &folder, const std::atomic<bool> *stop = nullptr);
+UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const Folder &folder,
+                     const std::atomic<bool> *stop = nullptr);
 
 } // namespace kelvaro::engine
 

@@ -166,8 +166,9 @@ TEST(JournalStore, LivesUnderTheStateHomeWithPrivateModes)
     EXPECT_EQ(modeOf(home.path() + "/.local"), 0700u);
     EXPECT_EQ(modeOf(store.root()), 0700u);
     EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(modeOf(folder + "/" + (*journal)->name()), 0600u);
-    EXPECT_EQ(readJournal(*store.read(kFolder, (*journal)->name())).pass.folder, "/music/a")
+    EXPECT_EQ(modeOf(folder + "/" + (*journal)->entry().fileName()), 0600u);
+    EXPECT_EQ((*journal)->entry().state, JournalState::Open);
+    EXPECT_EQ(readJournal(*store.read(kFolder, (*journal)->entry())).pass.folder, "/music/a")
         << "the header is on disk as soon as the journal is begun";
 }
 
@@ -200,10 +201,10 @@ TEST(JournalStore, KeepsTheNewestTwentyOfEachFolder)
     ASSERT_TRUE(store.begin("/music/b", other, 1, 42));
     store.prune(kFolder);
     store.prune(other);
-    const std::vector<std::string> kept = *store.journals(kFolder);
+    const std::vector<JournalEntry> kept = *store.journals(kFolder);
     ASSERT_EQ(kept.size(), JournalStore::kKept);
-    EXPECT_NE(kept.front().find("00000000000000001024"), std::string::npos) << "newest first: " << kept.front();
-    EXPECT_NE(kept.back().find("00000000000000001005"), std::string::npos);
+    EXPECT_NE(kept.front().stamp.find("00000000000000001024"), std::string::npos) << "newest first";
+    EXPECT_NE(kept.back().stamp.find("00000000000000001005"), std::string::npos);
     EXPECT_EQ(store.journals(other)->size(), 1u) << "another folder's newest pass stays";
     EXPECT_TRUE(store.journals({1, 2})->empty()) << "a folder never renamed has none";
 }
@@ -214,19 +215,20 @@ TEST(JournalStore, AJournalStillWrittenIsNotTakenUpAndACutOneEndsOnAWholeLine)
     JournalStore store(root.path());
     SysResult<std::unique_ptr<JournalFile>> running = store.begin("/music/a", kFolder, 1000, 42);
     ASSERT_TRUE(running);
-    const std::string name = (*running)->name();
-    EXPECT_EQ(store.reopen(kFolder, name).error(), EWOULDBLOCK) << "its pass still runs";
+    const JournalEntry entry = (*running)->entry();
+    EXPECT_EQ(store.reopen(kFolder, entry).error(), EWOULDBLOCK) << "its pass still runs";
 
     (*running)->add(moveLine(kMoves[0]));
     (*running)->add("done 0 mo"); // a kill in the middle of a write
     ASSERT_TRUE((*running)->flush());
     running->reset();
 
-    SysResult<std::unique_ptr<JournalFile>> taken = store.reopen(kFolder, name);
+    SysResult<std::unique_ptr<JournalFile>> taken = store.reopen(kFolder, entry);
     ASSERT_TRUE(taken);
     (*taken)->add(endLine(1));
-    ASSERT_TRUE((*taken)->sync());
-    const JournalReading reading = readJournal(*store.read(kFolder, name));
+    ASSERT_TRUE(store.settle(kFolder, **taken, JournalState::Closed));
+    EXPECT_EQ(store.journals(kFolder)->front().state, JournalState::Closed) << "its name says so";
+    const JournalReading reading = readJournal(*store.read(kFolder, (*taken)->entry()));
     EXPECT_EQ(reading.fault, JournalFault::None);
     EXPECT_TRUE(reading.pass.ended);
     EXPECT_EQ(reading.pass.moves.size(), 1u);

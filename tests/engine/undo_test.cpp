@@ -86,7 +86,7 @@ protected:
         EXPECT_EQ(plan.state, expected);
         if (plan.state != UndoPlan::State::Ready)
             return {};
-        return undoPass(plan, fs, *folder);
+        return undoPass(plan, store, fs, *folder);
     }
 
     TempDir dir;
@@ -174,7 +174,7 @@ TEST_F(Undo, APassAndItsUndoGiveBackTheFolderAsItWas)
         }
         ASSERT_EQ(plan.state, UndoPlan::State::Ready);
         EXPECT_EQ(plan.moves.size(), std::size_t(outcome.renamed));
-        const UndoOutcome undone = undoPass(plan, fs, *opened);
+        const UndoOutcome undone = undoPass(plan, roundStore, fs, *opened);
         EXPECT_EQ(undone.restored, outcome.renamed);
         EXPECT_EQ(snapshot(folder), before);
         EXPECT_EQ(planUndo(roundStore, fs, *opened, *fs.folderState(*opened)).state, UndoPlan::State::Nothing)
@@ -233,7 +233,7 @@ TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
         const SysResult<Folder> opened = fs.openFolder(folder.path());
         UndoPlan plan = planUndo(parentStore, fs, *opened, *fs.folderState(*opened));
         if (plan.state == UndoPlan::State::Ready)
-            undoPass(plan, fs, *opened);
+            undoPass(plan, parentStore, fs, *opened);
         else
             EXPECT_EQ(plan.state, UndoPlan::State::Nothing);
         EXPECT_EQ(snapshot(folder), before);
@@ -284,7 +284,7 @@ TEST_F(Undo, TheNextPassFinishesAMoveCutShortAndUndoGoesBackThroughBoth)
         for (int pass = 0; pass < 2; ++pass) {
             UndoPlan plan = planUndo(store2, fs, *opened, *fs.folderState(*opened));
             ASSERT_EQ(plan.state, UndoPlan::State::Ready) << pass;
-            undoPass(plan, fs, *opened);
+            undoPass(plan, store2, fs, *opened);
         }
         EXPECT_EQ(snapshot(folder), before);
     }
@@ -348,7 +348,7 @@ TEST_F(Undo, ADamagedJournalIsRefusedAndMovesNothing)
     ASSERT_EQ(rename(fs).renamed, 1);
     const SysResult<Folder> folder = fs.openFolder(dir.path());
     const FileState identity = *fs.folderState(*folder);
-    const std::string name = store.journals(identity)->front();
+    const std::string name = store.journals(identity)->front().fileName();
     const std::string path =
         state.path() + "/" + std::to_string(identity.device) + "-" + std::to_string(identity.inode) + "/" + name;
     std::string text = readFile(path);
@@ -421,7 +421,8 @@ TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
     EXPECT_EQ(outcome.rows.size(), 2u);
     const SysResult<Folder> folder = fs.openFolder(dir.path());
     const FileState identity = *fs.folderState(*folder);
-    const JournalReading reading = readJournal(*store.read(identity, store.journals(identity)->front()));
-    EXPECT_TRUE(reading.pass.ended) << "closed, not cut";
+    const JournalEntry newest = store.journals(identity)->front();
+    EXPECT_EQ(newest.state, JournalState::Closed) << "closed, not cut";
+    EXPECT_TRUE(readJournal(*store.read(identity, newest)).pass.ended);
     EXPECT_EQ(undo(fs).restored, 2);
 }
