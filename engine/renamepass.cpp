@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace kelvaro::engine {
 
@@ -64,8 +65,14 @@ public:
         : m_session(session), m_fs(fs), m_options(options), m_outcome(outcome)
     {
     }
+    ~Pass() { finish(); }
+    Pass(const Pass &) = delete;
+    Pass &operator=(const Pass &) = delete;
 
+    // Takes the rows; the journal and the folder then go to disk on a thread of their own.
     void run();
+    // Waits until they are there.
+    void finish();
 
 private:
     bool begin(const Folder &folder);
@@ -76,7 +83,7 @@ private:
     void move(const Folder &folder, Planned &planned);
     bool stopRequested() const { return m_options.stop && m_options.stop->load(); }
     void take(RowOutcome row);
-    void end(const Folder &folder);
+    void end();
 
     Session &m_session;
     FileSystem &m_fs;
@@ -86,11 +93,14 @@ private:
     std::unique_ptr<JournalFile> m_journal;
     std::string m_passId;
     std::uint64_t m_moves = 0;
+    std::optional<Folder> m_folder;
+    std::thread m_closing;
+    SysStatus m_closed;
 };
 
 void Pass::run()
 {
-    const SysResult<Folder> folder = m_fs.openFolder(m_session.workPath);
+    SysResult<Folder> folder = m_fs.openFolder(m_session.workPath);
     const SysResult<FileState> identity = folder ? m_fs.folderState(*folder) : folder.status();
     if (!identity) {
         for (std::size_t i = 0; i < m_session.table.rowCount(); ++i)
@@ -99,14 +109,15 @@ void Pass::run()
         return;
     }
     m_identity = *identity;
-    if (!begin(*folder))
+    m_folder = std::move(*folder);
+    if (!begin(*m_folder))
         return;
     std::vector<Planned> batch;
     for (std::size_t i = 0; i < m_session.table.rowCount() && !m_outcome.stopped;) {
         batch.clear();
         for (; i < m_session.table.rowCount() && batch.size() < kBatch; ++i)
             if (m_session.inScope(i))
-                batch.push_back(plan(*folder, i));
+                batch.push_back(plan(*m_folder, i));
         if (!writeMoves(batch))
             break;
         for (Planned &planned : batch) {
@@ -117,11 +128,11 @@ void Pass::run()
                 continue;
             }
             if (planned.move)
-                move(*folder, planned);
+                move(*m_folder, planned);
             take(std::move(planned.outcome));
         }
     }
-    end(*folder);
+    end();
 }
 
 // Finishes what an earlier run left cut short, and opens this pass's journal.
@@ -273,18 +284,28 @@ void Pass::take(RowOutcome row)
     m_outcome.rows.push_back(std::move(row));
 }
 
-// Closes the journal and makes the renames durable.
-void Pass::end(const Folder &folder)
+// Closes the journal and makes the renames durable, while the caller goes on with its closing scan: waiting
+// for the disk is most of what this costs.
+void Pass::end()
 {
-    if (m_journal) {
+    if (m_journal)
         m_journal->add(endLine(m_moves));
-        const SysStatus closed = m_options.journal->settle(m_identity, *m_journal, JournalState::Closed);
-        if (!closed && m_outcome.journalError == 0)
-            m_outcome.journalError = closed.error();
-        m_journal.reset();
-        m_options.journal->prune(m_identity);
-    }
-    m_fs.syncFolder(folder);
+    m_closing = std::thread([this] {
+        if (m_journal) {
+            m_closed = m_options.journal->settle(m_identity, *m_journal, JournalState::Closed);
+            m_journal.reset();
+            m_options.journal->prune(m_identity);
+        }
+        m_fs.syncFolder(*m_folder);
+    });
+}
+
+void Pass::finish()
+{
+    if (m_closing.joinable())
+        m_closing.join();
+    if (!m_closed && m_outcome.journalError == 0)
+        m_outcome.journalError = m_closed.error();
 }
 
 } // namespace
@@ -307,12 +328,18 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, con
     if (outcome.confirmed) {
         session.serials = 0;
         session.titles.useFolder(add_full_path(session.workPath));
-        Pass(session, fs, options, outcome).run();
+        Pass pass(session, fs, options, outcome);
+        pass.run();
+        // The closing scan reads the folder while the journal goes to disk; the table is shown after the
+        // summary all the same.
+        scan(session, fs, options.threads);
+        pass.finish();
         std::string text = summaryText(outcome.processed, outcome.renamed);
         if (outcome.journalError != 0)
             text = outcome.processed == 0 ? journalFailureText(outcome.journalError)
                                           : text + "\n" + journalFailureText(outcome.journalError);
         dialogs.inform(text, std::string(kDoneTitle));
+        return outcome;
     }
     scan(session, fs, options.threads);
     return outcome;
