@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -19,9 +20,9 @@ namespace kelvaro::cli {
 
 namespace {
 
-int showHelp(Environment &env)
+int show(Environment &env, const std::string &text)
 {
-    env.out << usage() << std::flush;
+    env.out << text << std::flush;
     if (!env.out) {
         env.err << message(kCannotWrite);
         return UsageError;
@@ -48,7 +49,9 @@ int run(const std::vector<std::string> &args, Environment &env)
     }
     const auto &options = std::get<Options>(parsed);
     if (options.help)
-        return showHelp(env);
+        return show(env, usage());
+    if (options.version)
+        return show(env, versionLine());
     FolderPlan plan = planFolders(options, env);
     const std::unique_ptr<Report> report = makeReport(options, plan);
     Runner runner(options, env, *report, std::move(plan.folders));

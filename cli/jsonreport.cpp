@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace kelvaro::cli {
 
@@ -66,6 +67,10 @@ std::string JsonReport::output(const Folder &folder, const FolderResult &result)
         ordered_json row = startObject(folder, m_severalFolders);
         addText(row, "name", table.List1[i]);
         addText(row, "preview", table.List2[i]);
+        // After a pass the table is its closing scan's, whose reasons would speak of a pass nobody asked for.
+        if (result.previewed)
+            if (std::string reason = previewReason(table, i); !reason.empty())
+                row["reason"] = std::move(reason);
         out += jsonLine(row);
     }
     return out;

@@ -6,7 +6,9 @@
 #include "cli/options.h"
 #include "cli/text.h"
 #include "engine/paths.h"
+#include "engine/preview.h"
 #include "engine/renamepass.h"
+#include "engine/session.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,38 +23,31 @@ std::string errorText(int error)
     return strerror_r(error, buffer, sizeof buffer);
 }
 
-std::string rowReason(const std::string &file, const engine::RowOutcome &row)
+// What the line says of the file before the reason; a preview speaks of what the pass would do.
+std::string_view verbFor(engine::RowStatus status, bool preview)
 {
-    const std::string target = inQuotes(row.newName);
-    switch (row.status) {
-    case engine::RowStatus::Renamed:
-        break;
-    case engine::RowStatus::AlreadyNamed:
-        return message(file + " keeps its name: it is named so already");
-    case engine::RowStatus::NameTaken:
-    case engine::RowStatus::NameTakenByEarlierRow:
-        return message(file + " not renamed: the name " + target + " is taken");
-    case engine::RowStatus::LeavesFolder:
-        return message(file + " not renamed: the name " + target + " would leave the folder");
-    case engine::RowStatus::NoTag:
-        return message(file + " not renamed: the file has no tag");
-    case engine::RowStatus::NoTitle:
-        return message(file + " not renamed: the tag holds no title");
-    case engine::RowStatus::NotText:
-        return message(file + " not renamed: the title is not text (an undefined character or a control character)");
-    case engine::RowStatus::Unreadable:
-        return message(file + " not renamed: the file cannot be read: " + errorText(row.error));
-    case engine::RowStatus::Gone:
-        return message(file + " not renamed: the file is gone");
-    case engine::RowStatus::Changed:
-        return message(file + " not renamed: it changed since the preview showed " + target);
-    case engine::RowStatus::Refused:
-        return message(file + " not renamed to " + target + ": " + errorText(row.error));
-    case engine::RowStatus::LeftUnderTwoNames:
-        return message(file + " has its new name " + target + " but is also left as " + inQuotes(row.leftOver) +
-                       ": the move could not be finished (" + errorText(row.error) + "); the next run finishes it");
-    }
-    return {};
+    if (status == engine::RowStatus::AlreadyNamed)
+        return preview ? "would keep its name" : "keeps its name";
+    if (status == engine::RowStatus::LeftUnderTwoNames)
+        return "is left under two names";
+    return preview ? "would not be renamed" : "not renamed";
+}
+
+std::string reasonLine(std::string_view file, engine::RowStatus status, const std::string &reason, bool preview)
+{
+    return message(std::string(file) + " " + std::string(verbFor(status, preview)) + ": " + reason);
+}
+
+// The name the preview shows for a row, when it shows one.
+std::string_view previewedName(const engine::FileTable &table, std::size_t row)
+{
+    const std::string_view name = table.List2[row];
+    return name == engine::kPreviewFailed ? std::string_view() : name;
+}
+
+std::string fileOf(const Folder &folder, const std::string &name, bool severalFolders)
+{
+    return inQuotes(severalFolders ? engine::joinPath(folder.path, name) : name);
 }
 
 // Why a folder could not be read: the system's own reason, or that it is not the folder the run found.
@@ -104,12 +99,68 @@ std::string noMp3Files(const Folder &folder)
     return message("no MP3 files in " + inQuotes(folder.path));
 }
 
+std::string reasonFor(engine::RowStatus status, int error, std::string_view newName, std::string_view leftOver)
+{
+    const std::string target = inQuotes(newName);
+    switch (status) {
+    case engine::RowStatus::Renamed:
+        break;
+    case engine::RowStatus::AlreadyNamed:
+        return "it is named so already";
+    case engine::RowStatus::NameTaken:
+        return "the name " + target + " is taken";
+    case engine::RowStatus::NameTakenByEarlierRow:
+        return "an earlier file takes the name " + target + " first";
+    case engine::RowStatus::LeavesFolder:
+        // The preview shows no name that would leave the folder, so it has none to give.
+        if (newName.empty())
+            return "its new name would leave the folder";
+        return "the name " + target + " would leave the folder";
+    case engine::RowStatus::NoTag:
+        return "the file has no tag";
+    case engine::RowStatus::NoTitle:
+        return "the tag holds no title";
+    case engine::RowStatus::NotText:
+        return "the title is not text (an undefined character or a control character)";
+    case engine::RowStatus::Unreadable:
+        return "the file cannot be read: " + errorText(error);
+    case engine::RowStatus::Gone:
+        return "the file is gone";
+    case engine::RowStatus::Changed:
+        return "it changed since the preview showed " + target;
+    case engine::RowStatus::Refused:
+        return "the file system refused the name " + target + ": " + errorText(error);
+    case engine::RowStatus::LeftUnderTwoNames:
+        return "it has its new name " + target + " and still " + inQuotes(leftOver) +
+               ": the move could not be finished (" + errorText(error) + "); the next run finishes it";
+    }
+    return {};
+}
+
+std::string previewReason(const engine::FileTable &table, std::size_t row)
+{
+    if (row >= table.facts.size() || !table.facts[row].inScope)
+        return {};
+    const engine::RowFact &fact = table.facts[row];
+    return reasonFor(fact.status, fact.error, previewedName(table, row));
+}
+
 std::string rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders)
 {
     std::string text;
     for (const engine::RowOutcome &row : pass.rows)
         if (row.status != engine::RowStatus::Renamed)
-            text += rowReason(inQuotes(severalFolders ? engine::joinPath(folder.path, row.oldName) : row.oldName), row);
+            text += reasonLine(fileOf(folder, row.oldName, severalFolders), row.status,
+                               reasonFor(row.status, row.error, row.newName, row.leftOver), false);
+    return text;
+}
+
+std::string previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders)
+{
+    std::string text;
+    for (std::size_t row = 0; row < table.List1.size(); ++row)
+        if (const std::string reason = previewReason(table, row); !reason.empty())
+            text += reasonLine(fileOf(folder, table.List1[row], severalFolders), table.facts[row].status, reason, true);
     return text;
 }
 

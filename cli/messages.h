@@ -2,10 +2,14 @@
 #ifndef KELVARO_CLI_MESSAGES_H
 #define KELVARO_CLI_MESSAGES_H
 
+#include "engine/rowstatus.h"
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace kelvaro::engine {
+struct FileTable;
 struct RenameOutcome;
 } // namespace kelvaro::engine
 
@@ -34,9 +38,19 @@ std::string listingMessages(const Folder &folder, const FolderResult &result);
 // The line of a FOLDER that holds no MP3 file.
 std::string noMp3Files(const Folder &folder);
 
+// Why a row keeps its name, or would keep it: "the file has no tag", "the name 'x.mp3' is taken"... Empty
+// for Renamed. `newName` is the name the row gets, empty when it has none.
+std::string reasonFor(engine::RowStatus status, int error, std::string_view newName, std::string_view leftOver = {});
+
+// The reason of row `row` of a previewed table; empty for a row out of scope or one that would be renamed.
+std::string previewReason(const engine::FileTable &table, std::size_t row);
+
 // One line for each file of the pass that kept its name, with the reason, in table order. With several
 // folders each file is named by its path.
 std::string rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders);
+
+// The same for the files of a preview that would keep their names.
+std::string previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders);
 
 } // namespace kelvaro::cli
 

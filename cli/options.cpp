@@ -165,6 +165,8 @@ std::optional<std::string> Parser::applyFlag(std::string_view name)
         m_options.json = true;
     else if (name == "--help")
         m_options.help = true;
+    else if (name == "--version")
+        m_options.version = true;
     else
         return "unknown option " + inQuotes(name);
     return std::nullopt;
@@ -191,7 +193,8 @@ std::optional<std::string> Parser::applyValue(std::string_view name, const std::
 // Every check of one option against the others, and against where the run takes its answer from.
 std::optional<UsageProblem> crossCheck(const Options &options, bool stdinIsTerminal)
 {
-    if (options.help)
+    // Neither needs a folder, and each is asked for on its own, so no other option can be at odds with them.
+    if (options.help || options.version)
         return std::nullopt;
     if (options.folders.empty())
         return UsageProblem{"no folder given"};

@@ -22,6 +22,7 @@ struct Options
     bool yes = false;
     bool json = false;
     bool help = false;
+    bool version = false;
     std::vector<std::string> folders{}; // as given
 
     friend bool operator==(const Options &, const Options &) = default;

@@ -48,6 +48,8 @@ Written TextReport::render(const Folder &folder, const FolderResult &result) con
     written.err = listingMessages(folder, result);
     if (notedEmpty(folder, result))
         written.err += noMp3Files(folder);
+    if (result.previewed)
+        written.err += previewReasons(folder, result.session->table, m_severalFolders);
     if (result.pass)
         written.err += rowReasons(folder, *result.pass, m_severalFolders);
     written.out = output(folder, result);

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "cli/usage.h"
 
+#include "cli/messages.h"
+
 namespace kelvaro::cli {
 
 std::string usage()
 {
     return R"(Usage: kelvaro-cli [--number none|old|seq] [--select NAME]... [-r|--recursive] [-j N|--jobs N]
-                   [--rename [--yes]] [--json] FOLDER...
+                   [--rename [--yes]] [--json] [--] FOLDER...
+       kelvaro-cli --help | --version
 
 Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text).
 Without --rename it only shows each file's name beside the name it would get.
@@ -32,10 +35,17 @@ folder as its heading, and folders without MP3 files are left out.
                   With several folders or --recursive every object starts with "folder".
                   Text is UTF-8; a name that is not UTF-8 is shown decoded as GBK, and its exact
                   bytes follow in "name_hex" (lower-case hex), likewise "preview_hex" and
-                  "folder_hex": pass those bytes to --select to name the file.
+                  "folder_hex": pass those bytes to --select to name the file. In a
+                  preview, a row that would not be renamed carries its "reason".
   -h, --help      show this help
+  --version       show the version
+  --              end of the options: every argument after it is a FOLDER
 
-Each file in scope that was not renamed is named on standard error with the reason. On a
+Each file in scope that was not renamed is named on standard error with the reason:
+  kelvaro-cli: '3.mp3' not renamed: the file has no tag
+A preview names each file in scope that would not be renamed in the same way, as
+  kelvaro-cli: '3.mp3' would not be renamed: the file has no tag
+(with --json the reason is in the row instead). A preview exits 0 all the same. On a
 terminal, a progress line appears on standard error when a run takes longer than a second.
 
 Exit status:
@@ -44,6 +54,11 @@ Exit status:
      read in full (named on standard error)
   2  bad arguments, no FOLDER could be read, or standard output could not be written
 )";
+}
+
+std::string versionLine()
+{
+    return std::string(kProgram) + " " KELVARO_VERSION "\n";
 }
 
 } // namespace kelvaro::cli

@@ -9,6 +9,9 @@ namespace kelvaro::cli {
 // The --help text.
 std::string usage();
 
+// The --version line: the program and the version of the build.
+std::string versionLine();
+
 } // namespace kelvaro::cli
 
 #endif

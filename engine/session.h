@@ -25,7 +25,7 @@ struct RowFact
     RowStatus status = RowStatus::Renamed;
     int error = 0;           // errno, for Unreadable
     bool stateKnown = false; // the file was looked at: the pass gives the name only while it still stands so
-    FileState state;
+    FileState state{};
 };
 
 // The three parallel lists of the file table. Only the row count of List1_full is used; its rows do

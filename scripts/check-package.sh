@@ -56,6 +56,8 @@ for page in "$root"/usr/share/man/man1/*.1.gz; do
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
 done
 bash -n "$root/usr/share/bash-completion/completions/kelvaro-cli"
+bash tests/packaging/completion_test.sh "$root/usr/share/bash-completion/completions/kelvaro-cli" >/dev/null ||
+    fail "the packaged completion of kelvaro-cli offers the wrong words"
 lint_status=0
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || lint_status=$?
 grep -v 'running with root privileges' "$work/lintian.txt" || true
@@ -63,4 +65,6 @@ grep -v 'running with root privileges' "$work/lintian.txt" || true
 
 "$root/usr/bin/kelvaro-cli" --help >"$work/help.txt" || fail "the packaged kelvaro-cli --help failed"
 grep -q '^Usage: kelvaro-cli' "$work/help.txt" || fail "the packaged kelvaro-cli --help printed no usage"
+version=$("$root/usr/bin/kelvaro-cli" --version) || fail "the packaged kelvaro-cli --version failed"
+[ "$version" = "kelvaro-cli $(dpkg-deb -f "$deb" Version)" ] || fail "kelvaro-cli --version says '$version'"
 echo "check-package: the package passes"

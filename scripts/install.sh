@@ -3,7 +3,7 @@
 # the desktop's menu, both programs are on the PATH, and `sudo apt-get remove kelvaro` takes it away.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --package
 
 # A folder of its own: the package is built with Debian's hardening flags, which ./scripts/run.sh's
 # build does not need.
@@ -16,12 +16,5 @@ cmake --build "$build"
 rm -f "$build"/kelvaro_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/kelvaro_*_amd64.deb)
-
-if [ "$(id -u)" -eq 0 ]; then
-    sudo=()
-else
-    sudo=(sudo)
-fi
-# apt-get reads a path only when it looks like one.
-"${sudo[@]}" apt-get install -y --no-install-recommends "./${debs[0]}"
+./scripts/setup.sh --deb "${debs[0]}"
 echo "Kelvaro is installed: start it from the menu or with kelvaro; remove it with: sudo apt-get remove kelvaro"

@@ -2,7 +2,7 @@
 # Installs what is missing, builds Kelvaro with its tests and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh --tests
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 export QT_QPA_PLATFORM=offscreen

@@ -75,7 +75,7 @@ TEST_F(Binary, PreviewsRefusesUnconfirmedRenameThenRenamesWithYes)
     EXPECT_EQ(album.names(), (std::vector<std::string>{"3.mp3", "七里香.mp3", "晴天.mp3"}));
 }
 
-TEST_F(Binary, MissingFolderAndBadUsageExitTwo)
+TEST_F(Binary, MissingFolderAndBadUsageExitTwoHelpAndVersionZero)
 {
     const Outcome missing = cli(quoted(album.file("missing")));
     EXPECT_EQ(missing.status, 2);
@@ -89,6 +89,10 @@ TEST_F(Binary, MissingFolderAndBadUsageExitTwo)
     const Outcome help = cli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: kelvaro-cli", 0), 0u);
+
+    const Outcome version = cli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kelvaro-cli " KELVARO_VERSION "\n") << "the version the project is built as";
 }
 
 TEST_F(Binary, OutputThatCannotBeWrittenExitsNonZeroWithAMessage)

@@ -104,7 +104,7 @@ TEST_F(Cli, PreviewPrintsOldBesideNewInNaturalOrderAlignedForWideCharacters)
     writeAlbum();
     const Result r = runCli({dir.path()});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "kelvaro-cli: '10.mp3' would not be renamed: the file has no tag\n");
     // "第三首.mp3" takes ten terminal columns, like the padded ASCII names above it.
     EXPECT_EQ(r.out, "1.MP3       →  Song A.mp3\n"
                      "2.mp3       →  晴天.mp3\n"
@@ -120,12 +120,13 @@ TEST_F(Cli, JsonRowsFollowTheNumberingMode)
     {
         std::vector<std::string> options;
         std::vector<std::string> previews;
+        std::string reason; // of 10.mp3, the file without a tag
     };
     const Case cases[] = {
-        {{}, {"Song A.mp3", "晴天.mp3", "转换失败", "稻香.mp3"}},
-        {{"--number", "none"}, {"Song A.mp3", "晴天.mp3", "转换失败", "稻香.mp3"}},
-        {{"--number", "old"}, {"1Song A.mp3", "2晴天.mp3", "10.mp3", "三首稻香.mp3"}},
-        {{"--number=seq"}, {"01Song A.mp3", "02晴天.mp3", "03.mp3", "04稻香.mp3"}},
+        {{}, {"Song A.mp3", "晴天.mp3", "转换失败", "稻香.mp3"}, "the file has no tag"},
+        {{"--number", "none"}, {"Song A.mp3", "晴天.mp3", "转换失败", "稻香.mp3"}, "the file has no tag"},
+        {{"--number", "old"}, {"1Song A.mp3", "2晴天.mp3", "10.mp3", "三首稻香.mp3"}, "it is named so already"},
+        {{"--number=seq"}, {"01Song A.mp3", "02晴天.mp3", "03.mp3", "04稻香.mp3"}, ""},
     };
     const std::string names[] = {"1.MP3", "2.mp3", "10.mp3", "第三首.mp3"};
     for (const Case &c : cases) {
@@ -138,7 +139,10 @@ TEST_F(Cli, JsonRowsFollowTheNumberingMode)
         std::vector<json> expected;
         for (std::size_t i = 0; i < c.previews.size(); ++i)
             expected.push_back(row(names[i], c.previews[i]));
+        if (!c.reason.empty())
+            expected[2]["reason"] = c.reason;
         EXPECT_EQ(jsonLines(r.out), expected);
+        EXPECT_EQ(r.err, "") << "the reasons stand in the rows";
     }
 }
 
@@ -279,13 +283,23 @@ TEST_F(Cli, UsageErrorsAndUnreadableFoldersExitTwoWithOneLine)
     EXPECT_EQ(dir.names(), std::vector<std::string>{"01.mp3"});
 }
 
-TEST_F(Cli, HelpAndOptionEnd)
+TEST_F(Cli, HelpVersionAndOptionEnd)
 {
     const Result help = runCli({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, kelvaro::cli::usage());
     EXPECT_EQ(help.out.rfind("Usage: kelvaro-cli", 0), 0u);
     EXPECT_EQ(help.err, "");
+
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--version"}, std::vector<std::string>{"--version", "--rename", dir.path()}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const Result version = runCli(args);
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "kelvaro-cli " KELVARO_VERSION "\n");
+        EXPECT_EQ(version.err, "");
+    }
+    EXPECT_EQ(runCli({"--help", "--version"}).out, kelvaro::cli::usage()) << "--help wins over --version";
 
     const Result r = runCli({"--json", "--", "-album"});
     EXPECT_EQ(r.status, 2);
@@ -358,8 +372,9 @@ public:
     {
     }
 
-    bool unreadable = false; // the folder cannot be opened at all
-    bool listingCut = false; // every listing fails once it has handed out all it has
+    bool unreadable = false;      // the folder cannot be opened at all
+    std::string unreadableFile{}; // opening this file fails with EIO
+    bool listingCut = false;      // every listing fails once it has handed out all it has
     std::function<void()> afterList;
     std::chrono::milliseconds listDelay{0};
     // Files just written have new times, which the title cache rightly distrusts; an offset makes them old.
@@ -390,6 +405,8 @@ public:
     {
         if (events)
             events->push_back("open " + name);
+        if (name == unreadableFile)
+            return SysStatus::failure(EIO);
         return inner().open(folder, name);
     }
     MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
@@ -490,19 +507,113 @@ TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
     for (const std::string &name : dir.names())
         if (name.rfind(".kelvaro-", 0) == 0)
             leftOver = name;
-    EXPECT_EQ(lines(r.err), (std::vector<std::string>{
-                                "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken",
-                                "kelvaro-cli: 'c.mp3' not renamed: the file has no tag",
-                                "kelvaro-cli: 'd.mp3' not renamed: the name '上/下.mp3' would leave the folder",
-                                "kelvaro-cli: 'e.mp3' not renamed: the file is gone",
-                                "kelvaro-cli: 'f.mp3' not renamed to '拒绝.mp3': " + std::string(std::strerror(EACCES)),
-                                "kelvaro-cli: 'g.mp3' has its new name '一半.mp3' but is also left as '" + leftOver +
-                                    "': the move could not be finished (" + std::string(std::strerror(EPERM)) +
-                                    "); the next run finishes it",
-                            }));
+    EXPECT_EQ(lines(r.err),
+              (std::vector<std::string>{
+                  "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken",
+                  "kelvaro-cli: 'c.mp3' not renamed: the file has no tag",
+                  "kelvaro-cli: 'd.mp3' not renamed: the name '上/下.mp3' would leave the folder",
+                  "kelvaro-cli: 'e.mp3' not renamed: the file is gone",
+                  "kelvaro-cli: 'f.mp3' not renamed: the file system refused the name '拒绝.mp3': " +
+                      std::string(std::strerror(EACCES)),
+                  "kelvaro-cli: 'g.mp3' is left under two names: it has its new name '一半.mp3' and still '" +
+                      leftOver + "': the move could not be finished (" + std::string(std::strerror(EPERM)) +
+                      "); the next run finishes it",
+              }));
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "改名完成，共7个文件，成功转换了1文件");
     EXPECT_EQ(dir.names(),
               (std::vector<std::string>{leftOver, "b.mp3", "c.mp3", "d.mp3", "f.mp3", "一半.mp3", "同名.mp3"}));
+}
+
+TEST_F(Cli, PreviewGivesEachFileThatWouldNotBeRenamedItsReasonAndExitsZero)
+{
+    dir.write("01.mp3", mp3WithoutTag(3000));
+    dir.write("02.mp3", mp3WithTag(titleField("")));
+    dir.write("03.mp3", mp3WithTag(titleField("a\x81\x20z")));
+    dir.write("04.mp3", mp3WithTag(titleField("a\tb")));
+    dir.write("05.mp3", tagged("a/b"));
+    dir.write("06.mp3", tagged("六"));
+    const std::string gone = dir.write("07.mp3", tagged("七"));
+    dir.write("08.mp3", tagged("同名"));
+    dir.write("09.mp3", tagged("同名"));
+    dir.write("10.mp3", tagged("目录"));
+    makeFolder(dir, "目录.mp3");
+    dir.write("11.mp3", tagged("01"));
+    dir.write("12.mp3", tagged("12"));
+    const auto setUp = [&](kelvaro::cli::Environment &env) {
+        env.fileSystem = [&](const std::string &) {
+            auto fs = std::make_unique<TestFileSystem>();
+            fs->unreadableFile = "06.mp3";
+            fs->afterList = [gone] { std::remove(gone.c_str()); };
+            return fs;
+        };
+    };
+    const std::string notText = "the title is not text (an undefined character or a control character)";
+    const std::string wont = "would not be renamed";
+    struct Row
+    {
+        std::string name;
+        std::string verb; // empty for a row that would be renamed
+        std::string reason;
+    };
+    const Row table[] = {
+        {"01.mp3", wont, "the file has no tag"},
+        {"02.mp3", wont, "the tag holds no title"},
+        {"03.mp3", wont, notText},
+        {"04.mp3", wont, notText},
+        {"05.mp3", wont, "its new name would leave the folder"},
+        {"06.mp3", wont, "the file cannot be read: " + std::string(std::strerror(EIO))},
+        {"07.mp3", wont, "the file is gone"},
+        {"08.mp3", "", ""},
+        {"09.mp3", wont, "an earlier file takes the name '同名.mp3' first"},
+        {"10.mp3", wont, "the name '目录.mp3' is taken"},
+        {"11.mp3", wont, "the name '01.mp3' is taken"},
+        {"12.mp3", "would keep its name", "it is named so already"},
+    };
+    std::vector<std::string> expectedLines;
+    for (const Row &row : table)
+        if (!row.verb.empty())
+            expectedLines.push_back("kelvaro-cli: '" + row.name + "' " + row.verb + ": " + row.reason);
+
+    const Result text = runCli({dir.path()}, {}, false, setUp);
+    EXPECT_EQ(text.status, 0) << "a preview changes nothing, so it fails nothing";
+    EXPECT_EQ(lines(text.err), expectedLines);
+    EXPECT_EQ(lines(text.out).size(), 12u) << text.out;
+
+    dir.write("07.mp3", tagged("七"));
+    const Result asJson = runCli({"--json", dir.path()}, {}, false, setUp);
+    EXPECT_EQ(asJson.status, 0);
+    EXPECT_EQ(asJson.err, "");
+    std::vector<json> expectedRows;
+    for (const Row &row : table) {
+        json object = {{"name", row.name}};
+        if (!row.reason.empty())
+            object["reason"] = row.reason;
+        expectedRows.push_back(object);
+    }
+    std::vector<json> rows = jsonLines(asJson.out);
+    for (json &row : rows)
+        row.erase("preview");
+    EXPECT_EQ(rows, expectedRows);
+
+    dir.write("07.mp3", tagged("七"));
+    const Result selected = runCli({"--json", "--select", "01.mp3", "--select", "08.mp3", dir.path()});
+    std::vector<std::string> withReason;
+    for (const json &row : jsonLines(selected.out))
+        if (row.contains("reason"))
+            withReason.push_back(row["name"]);
+    EXPECT_EQ(withReason, std::vector<std::string>{"01.mp3"}) << "rows out of scope have no reason";
+    EXPECT_EQ(runCli({"--select", "01.mp3", "--select", "08.mp3", dir.path()}).err, expectedLines[0] + "\n");
+}
+
+TEST_F(Cli, QuestionFollowsThePreviewsReasonsAndThePassGivesItsOwn)
+{
+    dir.write("1.mp3", tagged("晴天"));
+    dir.write("2.mp3", mp3WithoutTag(3000));
+    const Result r = runCli({"--rename", dir.path()}, "y\n", true);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kelvaro-cli: '2.mp3' would not be renamed: the file has no tag\n" +
+                         std::string(kelvaro::engine::kConfirmText) +
+                         " [y/N] kelvaro-cli: '2.mp3' not renamed: the file has no tag\n");
 }
 
 TEST_F(Cli, TableShowsControlsBidiAndSeparatorsAsReplacements)
@@ -873,16 +984,25 @@ TEST_F(Cli, OutputThatCannotBeWrittenIsReportedAndExitsTwo)
         int overflow(int) override { return traits_type::eof(); }
     };
     writeAlbum();
-    for (const std::vector<std::string> &args :
-         {std::vector<std::string>{dir.path()}, std::vector<std::string>{"--json", "-r", dir.path()},
-          std::vector<std::string>{"--help"}}) {
-        SCOPED_TRACE(testing::PrintToString(args));
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string before; // what standard error holds before the failure
+    };
+    const Case cases[] = {
+        {{dir.path()}, "kelvaro-cli: '10.mp3' would not be renamed: the file has no tag\n"},
+        {{"--json", "-r", dir.path()}, ""},
+        {{"--help"}, ""},
+        {{"--version"}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
         FullBuffer full;
         std::ostream out(&full);
         std::istringstream in;
         std::ostringstream err;
         kelvaro::cli::Environment env(in, out, err);
-        EXPECT_EQ(kelvaro::cli::run(args, env), 2);
-        EXPECT_EQ(err.str(), "kelvaro-cli: cannot write to standard output\n");
+        EXPECT_EQ(kelvaro::cli::run(c.args, env), 2);
+        EXPECT_EQ(err.str(), c.before + "kelvaro-cli: cannot write to standard output\n");
     }
 }

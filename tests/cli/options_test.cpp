@@ -19,8 +19,8 @@ void PrintTo(const Options &o, std::ostream *os)
 {
     *os << "{numbering " << static_cast<int>(o.numbering) << ", select " << o.select << ' '
         << ::testing::PrintToString(o.selected) << ", recursive " << o.recursive << ", jobs " << o.jobs << ", rename "
-        << o.rename << ", yes " << o.yes << ", json " << o.json << ", help " << o.help << ", folders "
-        << ::testing::PrintToString(o.folders) << '}';
+        << o.rename << ", yes " << o.yes << ", json " << o.json << ", help " << o.help << ", version " << o.version
+        << ", folders " << ::testing::PrintToString(o.folders) << '}';
 }
 
 } // namespace kelvaro::cli
@@ -77,6 +77,11 @@ TEST(Options, AcceptedCommandLines)
           .help = true,
           .folders = {"a", "b"}}},
         {{"--rename", "--help"}, {.jobs = kProcessors, .rename = true, .help = true}},
+        // So does --version.
+        {{"--version"}, {.jobs = kProcessors, .version = true}},
+        {{"--yes", "--select", "x", "--version", "a", "b"},
+         {.select = true, .selected = {"x"}, .jobs = kProcessors, .yes = true, .version = true, .folders = {"a", "b"}}},
+        {{"--", "--version"}, {.jobs = kProcessors, .folders = {"--version"}}},
     };
     for (const Accepted &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -120,6 +125,8 @@ TEST(Options, RejectedCommandLinesGiveTheFirstProblem)
         {{"-j4r", "a"}, "-j takes a number of folders at a time, 1 or more, not '4r'"},
         // A problem with the arguments comes before --help.
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
+        {{"--version", "-x"}, "unknown option '-x'"},
+        {{"--version=2"}, "option '--version' takes no value"},
         {{"--yes", "a"}, "--yes goes with --rename"},
         {{"--yes"}, "no folder given"},
         {{"--select", "x", "a", "b"}, "--select takes the files of one FOLDER, without --recursive"},

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "cli/folderplan.h"
 #include "cli/jsonreport.h"
+#include "cli/messages.h"
 #include "cli/textreport.h"
+#include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
@@ -19,9 +21,13 @@
 using kelvaro::cli::Folder;
 using kelvaro::cli::FolderResult;
 using kelvaro::cli::JsonReport;
+using kelvaro::cli::reasonFor;
 using kelvaro::cli::TextReport;
 using kelvaro::cli::Written;
+using kelvaro::engine::kPreviewFailed;
+using kelvaro::engine::kPreviewOutOfScope;
 using kelvaro::engine::RenameOutcome;
+using kelvaro::engine::RowFact;
 using kelvaro::engine::RowOutcome;
 using kelvaro::engine::RowStatus;
 using kelvaro::engine::ScanStatus;
@@ -50,6 +56,13 @@ FolderResult previewed(const Rows &rows)
 {
     FolderResult result = listed(rows);
     result.previewed = true;
+    return result;
+}
+
+// What the preview found of each row, beside what it shows.
+FolderResult withFacts(FolderResult result, std::vector<RowFact> facts)
+{
+    result.session->table.facts = std::move(facts);
     return result;
 }
 
@@ -181,4 +194,129 @@ TEST(Reports, TextSeparatesFoldersAndShowsThePreviewBeforeTheQuestion)
     EXPECT_EQ(JsonReport(true).separator(), "");
     EXPECT_TRUE(TextReport(false, false).previewsBeforeQuestion());
     EXPECT_FALSE(JsonReport(false).previewsBeforeQuestion()) << "a program reads its output after the answer";
+}
+
+TEST(Reports, EveryStatusHasItsReason)
+{
+    const std::string denied = std::strerror(EACCES);
+    struct Case
+    {
+        RowStatus status;
+        int error;
+        std::string newName;
+        std::string reason;
+        std::string leftOver{};
+    };
+    const Case cases[] = {
+        {RowStatus::Renamed, 0, "a.mp3", ""},
+        {RowStatus::AlreadyNamed, 0, "a.mp3", "it is named so already"},
+        {RowStatus::NameTaken, 0, "a.mp3", "the name 'a.mp3' is taken"},
+        {RowStatus::NameTakenByEarlierRow, 0, "a.mp3", "an earlier file takes the name 'a.mp3' first"},
+        {RowStatus::LeavesFolder, 0, "a/b.mp3", "the name 'a/b.mp3' would leave the folder"},
+        {RowStatus::LeavesFolder, 0, "", "its new name would leave the folder"},
+        {RowStatus::NoTag, 0, "", "the file has no tag"},
+        {RowStatus::NoTitle, 0, "", "the tag holds no title"},
+        {RowStatus::NotText, 0, "", "the title is not text (an undefined character or a control character)"},
+        {RowStatus::Unreadable, EACCES, "", "the file cannot be read: " + denied},
+        {RowStatus::Gone, ENOENT, "", "the file is gone"},
+        {RowStatus::Refused, EACCES, "a.mp3", "the file system refused the name 'a.mp3': " + denied},
+        {RowStatus::LeftUnderTwoNames, EACCES, "a.mp3",
+         "it has its new name 'a.mp3' and still '.kelvaro-1-m0': the move could not be finished (" + denied +
+             "); the next run finishes it",
+         ".kelvaro-1-m0"},
+        {RowStatus::Changed, 0, "a.mp3", "it changed since the preview showed 'a.mp3'"},
+        {RowStatus::NameTaken, 0, "a\nb.mp3",
+         "the name 'a\xEF\xBF\xBD"
+         "b.mp3' is taken"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        EXPECT_EQ(reasonFor(c.status, c.error, c.newName, c.leftOver), c.reason);
+    }
+}
+
+TEST(Reports, PreviewGivesEachRowThatWouldNotBeRenamedItsReason)
+{
+    const std::string failed(kPreviewFailed);
+    const std::string none(kPreviewOutOfScope);
+    struct Case
+    {
+        const char *label;
+        FolderResult result;
+        bool several;
+        std::string err; // text only: JSON carries the reason in the row
+        std::string json;
+    };
+    const Case cases[] = {
+        {"in table order; none for a row renamed or out of scope",
+         withFacts(previewed({{"1.mp3", "晴天.mp3"},
+                              {"2.mp3", failed},
+                              {"3.mp3", none},
+                              {"4.mp3", "晴天.mp3"},
+                              {"5.mp3", "5.mp3"},
+                              {"6.mp3", failed},
+                              {"7.mp3", failed},
+                              {"8.mp3", "1.mp3"}}),
+                   {{true, RowStatus::Renamed, 0},
+                    {true, RowStatus::NoTag, 0},
+                    {false, RowStatus::NoTag, 0},
+                    {true, RowStatus::NameTakenByEarlierRow, 0},
+                    {true, RowStatus::AlreadyNamed, 0},
+                    {true, RowStatus::LeavesFolder, 0},
+                    {true, RowStatus::Unreadable, EIO},
+                    {true, RowStatus::NameTaken, 0}}),
+         false,
+         "kelvaro-cli: '2.mp3' would not be renamed: the file has no tag\n"
+         "kelvaro-cli: '4.mp3' would not be renamed: an earlier file takes the name '晴天.mp3' first\n"
+         "kelvaro-cli: '5.mp3' would keep its name: it is named so already\n"
+         "kelvaro-cli: '6.mp3' would not be renamed: its new name would leave the folder\n"
+         "kelvaro-cli: '7.mp3' would not be renamed: the file cannot be read: " +
+             std::string(std::strerror(EIO)) +
+             "\n"
+             "kelvaro-cli: '8.mp3' would not be renamed: the name '1.mp3' is taken\n",
+         R"({"name":"1.mp3","preview":"晴天.mp3"})"
+         "\n"
+         R"({"name":"2.mp3","preview":"转换失败","reason":"the file has no tag"})"
+         "\n"
+         R"({"name":"3.mp3","preview":" "})"
+         "\n"
+         R"({"name":"4.mp3","preview":"晴天.mp3","reason":"an earlier file takes the name '晴天.mp3' first"})"
+         "\n"
+         R"({"name":"5.mp3","preview":"5.mp3","reason":"it is named so already"})"
+         "\n"
+         R"({"name":"6.mp3","preview":"转换失败","reason":"its new name would leave the folder"})"
+         "\n"
+         R"({"name":"7.mp3","preview":"转换失败","reason":"the file cannot be read: )" +
+             std::string(std::strerror(EIO)) +
+             R"("})"
+             "\n"
+             R"({"name":"8.mp3","preview":"1.mp3","reason":"the name '1.mp3' is taken"})"
+             "\n"},
+        {"several folders: each file named by its path, each row under its folder",
+         withFacts(previewed({{"c.mp3", failed}}), {{true, RowStatus::NoTitle, 0}}), true,
+         "kelvaro-cli: '/music/a/c.mp3' would not be renamed: the tag holds no title\n",
+         R"({"folder":"/music/a","name":"c.mp3","preview":"转换失败","reason":"the tag holds no title"})"
+         "\n"},
+        {"a table the preview has not filled in gives no reasons", previewed({{"d.mp3", failed}}), false, "",
+         R"({"name":"d.mp3","preview":"转换失败"})"
+         "\n"},
+        {"after a pass the closing scan's table gives no reasons",
+         withFacts(renamed({{"e.mp3", "e.mp3"}}, 1, {{"e.mp3", "e.mp3", RowStatus::AlreadyNamed, 0}}),
+                   {{true, RowStatus::AlreadyNamed, 0}}),
+         false, "kelvaro-cli: 'e.mp3' keeps its name: it is named so already\n",
+         R"({"processed":1,"renamed":0})"
+         "\n"
+         R"({"name":"e.mp3","preview":"e.mp3"})"
+         "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Folder folder{"/music/a", true, false, {}};
+        const Written text = TextReport(c.several, false).render(folder, c.result);
+        const Written json = JsonReport(c.several).render(folder, c.result);
+        EXPECT_EQ(text.err, c.err);
+        EXPECT_EQ(json.out, c.json);
+        // A pass names its files on standard error whatever the output; a preview's reasons stand in the rows.
+        EXPECT_EQ(json.err, c.result.pass ? c.err : "");
+    }
 }
