@@ -3,11 +3,15 @@
 // then open each file, stat it, read its last 201 bytes and close it.
 #include "bench/fixture.h"
 #include "engine/journalstore.h"
+#include "engine/filesystem.h"
+#include "engine/gbk.h"
+#include "engine/id3v2title.h"
 #include "engine/posixfs.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "engine/songname.h"
 #include "engine/titlecache.h"
 
 #include <algorithm>
@@ -27,6 +31,7 @@
 
 namespace {
 
+using kelvaro::bench::id3v2Folder;
 using kelvaro::bench::mp3Folder;
 using kelvaro::bench::warm;
 using kelvaro::bench::warmSession;
@@ -186,6 +191,80 @@ void RepeatedPreview(benchmark::State &state)
     state.counters["ratio"] = repeatedTime.wall / firstTime.wall;
 }
 
+// Every file's title read through the seam as a preview looks one up, with nothing else a preview does: the
+// ID3v1 title alone, or the ID3v2 title first (its Latin-1 bytes decoded as GBK) and the ID3v1 title where
+// there is none. Returns the number of titles found.
+std::size_t titlePass(engine::FileSystem &fs, const std::string &folder, bool id3v2First)
+{
+    const engine::SysResult<engine::Folder> opened = fs.openFolder(folder);
+    engine::Listing listing;
+    if (!opened || !fs.list(*opened, listing))
+        return 0;
+    std::size_t found = 0;
+    std::string title;
+    for (const std::string &name : listing.files) {
+        engine::ReadSlot slot(fs);
+        const engine::SysResult<engine::FileState> state = slot.open(*opened, name);
+        if (!state)
+            continue;
+        title.clear();
+        if (id3v2First) {
+            const auto tagged = engine::readId3v2Title(fs, state->size);
+            if (tagged && *tagged)
+                title = (*tagged)->encoding == engine::Id3v2Title::Encoding::Latin1
+                            ? engine::decodeGbk((*tagged)->bytes)
+                            : (*tagged)->bytes;
+        }
+        if (title.empty()) {
+            if (const engine::SysResult<std::string> v1 = engine::readSongTitle(fs, state->size))
+                title = *v1;
+        }
+        const bool closed = bool(slot.close());
+        found += closed && !title.empty();
+    }
+    return found;
+}
+
+// On files with both tags, or (id3v1_only) on files with only an ID3v1 tag, which then are read twice: by turns
+// as in Paired, the floor, the scan as it stands (ID3v1 titles only), and the two title passes. What reading
+// ID3v2 first adds is the difference of the two title passes, so a preview that reads it is estimated as the
+// scan plus that difference.
+void Id3v2Titles(benchmark::State &state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::string folder = state.range(1) ? mp3Folder(count) : id3v2Folder(count);
+    warm(folder);
+    engine::PosixFileSystem fs;
+    Stamp times[4];
+    int turn = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 4; ++pass) {
+            const int which = (pass + turn) % 4;
+            const Stamp start = Stamp::now();
+            if (which == 0) {
+                benchmark::DoNotOptimize(floorPass(folder));
+            } else if (which == 1) {
+                engine::Session session;
+                session.workPath = folder;
+                engine::scan(session, fs, kThreads);
+                benchmark::DoNotOptimize(session.table.List2.data());
+            } else if (titlePass(fs, folder, which == 3) != count) {
+                state.SkipWithError("a title was not found");
+            }
+            times[which] += Stamp::now() - start;
+        }
+        ++turn;
+    }
+    const Stamp &floor = times[0];
+    state.counters["floor_ms"] = benchmark::Counter(floor.wall, benchmark::Counter::kAvgIterations);
+    state.counters["scan_ratio"] = times[1].wall / floor.wall;
+    state.counters["id3v1_ratio"] = times[2].wall / floor.wall;
+    state.counters["id3v2_first_ratio"] = times[3].wall / floor.wall;
+    state.counters["id3v2_share"] = (times[3].wall - times[2].wall) / floor.wall;
+    state.counters["preview_estimate"] = (times[1].wall + times[3].wall - times[2].wall) / floor.wall;
+    state.counters["preview_estimate_cpu"] = (times[1].cpu + times[3].cpu - times[2].cpu) / floor.cpu;
+}
+
 // Bytes the program has taken from the allocator and not given back.
 std::size_t allocatedBytes()
 {
@@ -273,6 +352,12 @@ BENCHMARK(PreviewOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Us
 BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RenameJournal)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RepeatedPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Id3v2Titles)
+    ->ArgNames({"files", "id3v1_only"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(TableMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

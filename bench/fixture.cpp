@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/fixture.h"
 
+#include "tests/support/id3v2tag.h"
 #include "tests/support/mp3file.h"
 
 #include <array>
@@ -74,6 +75,15 @@ std::string mp3(std::size_t index)
     return data;
 }
 
+std::string withId3v2(std::size_t index)
+{
+    const testing::Id3Tag tag{
+        .version = 3,
+        .frames = {testing::textFrame("TIT2", 0, title(index)), testing::textFrame("TPE1", 0, gbk("周杰伦"))},
+        .padding = 1024};
+    return testing::id3v2Tag(tag) + mp3(index);
+}
+
 std::string fileName(std::size_t index, std::size_t count)
 {
     const std::size_t width = std::max<std::size_t>(4, std::to_string(count).size());
@@ -104,12 +114,10 @@ std::vector<std::string> filesIn(const std::string &folder)
     return paths;
 }
 
-} // namespace
-
-std::string mp3Folder(std::size_t count)
+std::string generatedFolder(const std::string &name, std::size_t count, std::string (*file)(std::size_t))
 {
     namespace fs = std::filesystem;
-    const std::string folder = std::string(KELVARO_BENCH_DATA_DIR) + "/mp3-" + std::to_string(count);
+    const std::string folder = std::string(KELVARO_BENCH_DATA_DIR) + "/" + name + "-" + std::to_string(count);
     // The mark stands beside the folder, so that listing the folder meets only the MP3 files.
     const std::string mark = folder + ".complete";
     if (fs::exists(mark) && fs::is_directory(folder))
@@ -118,9 +126,21 @@ std::string mp3Folder(std::size_t count)
     fs::remove_all(folder);
     fs::create_directories(folder);
     for (std::size_t i = 1; i <= count; ++i)
-        writeFile(folder + "/" + fileName(i, count), mp3(i));
+        writeFile(folder + "/" + fileName(i, count), file(i));
     writeFile(mark, std::to_string(count) + "\n");
     return folder;
+}
+
+} // namespace
+
+std::string mp3Folder(std::size_t count)
+{
+    return generatedFolder("mp3", count, mp3);
+}
+
+std::string id3v2Folder(std::size_t count)
+{
+    return generatedFolder("id3v2", count, withId3v2);
 }
 
 void warm(const std::string &folder)

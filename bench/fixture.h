@@ -17,6 +17,10 @@ namespace kelvaro::bench {
 // std::runtime_error when it cannot be built.
 std::string mp3Folder(std::size_t count);
 
+// The same files in a folder of their own, each with an ID3v2.3 tag in front as taggers write it: the title as
+// Latin-1 text holding the GBK bytes of the ID3v1 title, the artist likewise, and 1024 bytes of padding.
+std::string id3v2Folder(std::size_t count);
+
 // Reads every file of `folder` once, so that timing starts from a warm page cache. Call it just before
 // the timed loop: the cache cools within minutes. Throws std::runtime_error when the folder cannot be read.
 void warm(const std::string &folder);

@@ -27,7 +27,7 @@ run() { # log fuzzer options...
     grep -h '^Done' "$log"
 }
 
-for target in songname_fuzzer gbk_fuzzer; do
+for target in songname_fuzzer gbk_fuzzer id3v2_fuzzer; do
     fuzzer=build/fuzz/fuzz/$target
     options=(-artifact_prefix="$out/$target-" -timeout=10 -rss_limit_mb=2048 -max_len=4096)
     if [ -f "fuzz/$target.dict" ]; then

@@ -51,3 +51,10 @@ printf 'ab\xB8' >"$texts/lead-byte-at-end"
 printf 'a\x81\x20z\xFF\x80' >"$texts/undefined-bytes"
 printf '\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xE6\xAD' >"$texts/not-utf8"
 printf 'x\xF0\x9F\x8E\xB5y' >"$texts/four-byte-utf8"
+
+# The ID3v2 seeds are written by the tests' tag generator, built with the ci preset.
+root=../..
+(cd "$root" && cmake --preset ci >/dev/null && cmake --build --preset ci --target id3v2_seeds >/dev/null)
+tags=id3v2_fuzzer
+mkdir -p "$tags"
+"$root/build/ci/tests/support/id3v2_seeds" "$tags"

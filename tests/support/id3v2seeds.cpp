@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Writes the ID3v2 fuzzer's seed files into the folder given: one tag for each version, encoding and layout the
+// reader tells apart, built by the tests' generator. fuzz/corpus/make-corpus.sh runs it.
+#include "tests/support/id3v2tag.h"
+#include "tests/support/mp3file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace kelvaro::testing;
+
+namespace {
+
+std::string withAudio(const Id3Tag &tag)
+{
+    return id3v2Tag(tag) + mp3WithTag(titleField(gbk("歌曲")), 200);
+}
+
+Id3Frame title(std::uint8_t encoding, std::string_view text)
+{
+    return textFrame("TIT2", encoding, text);
+}
+
+std::vector<std::pair<std::string, std::string>> seeds()
+{
+    const std::string le = "\xFF\xFE";
+    const std::string gbkTitle = gbk("爱你一万年");
+    const Id3Frame artist = textFrame("TPE1", 0, gbk("周杰伦"));
+    Id3Frame picture{.id = "APIC", .data = std::string("\0image/jpeg\0\x03\0", 14) + std::string(1000, '\xFF')};
+    Id3Frame grouped{.id = "TIT2", .data = "\x07" + synchsafe(11) + textData(0, gbkTitle)};
+    grouped.flags = frameflags::kGrouped24 | frameflags::kDataLength24;
+    grouped.unsynchronised = true;
+    Id3Frame plainSize = textFrame("TPE1", 0, std::string(299, 'a'));
+    plainSize.sizeField = 300;
+    const Id3Frame compressed{
+        .id = "TIT2",
+        .data = std::string("\0\0\0\x07\x78\x9C\x63\xF0\xC8\x4C\x49\x49\xCD\x03\x00\x07\xB8\x02\x4D", 19),
+        .flags = frameflags::kCompressed23};
+    const Id3Frame encrypted{.id = "TIT2", .data = "\x01" + textData(0, "Secret"), .flags = frameflags::kEncrypted24};
+    return {
+        {"v22-latin1", withAudio({.version = 2, .frames = {textFrame("TT2", 0, "Song")}})},
+        {"v23-gbk-padded", withAudio({.version = 3, .frames = {artist, title(0, gbkTitle)}, .padding = 64})},
+        {"v23-unsynchronised-crc", withAudio({.version = 3,
+                                              .frames = {title(0, "\xFF\xE0" + gbkTitle), artist},
+                                              .unsynchronised = true,
+                                              .extendedHeader = ExtendedHeader::WithCrc})},
+        {"v23-itunes-tt2", withAudio({.version = 3, .frames = {textFrame(std::string("TT2\0", 4), 0, "Song")}})},
+        {"v23-compressed", withAudio({.version = 3, .frames = {compressed}})},
+        {"v24-utf16-bom", withAudio({.version = 4, .frames = {title(1, le + utf16("爱你一万年", false))}})},
+        {"v24-utf16-pair", withAudio({.version = 4, .frames = {title(1, le + utf16("a🎵", false))}})},
+        {"v24-utf16be-two-strings",
+         withAudio({.version = 4, .frames = {title(2, utf16("一", true) + std::string(2, '\0') + utf16("二", true))}})},
+        {"v24-utf8", withAudio({.version = 4, .frames = {title(3, "爱你一万年")}})},
+        {"v24-footer-extended", withAudio({.version = 4,
+                                           .frames = {artist, title(0, gbkTitle)},
+                                           .extendedHeader = ExtendedHeader::WithCrc,
+                                           .footer = true})},
+        {"v24-grouped-length-unsynchronised", withAudio({.version = 4, .frames = {grouped}})},
+        {"v24-plain-size", withAudio({.version = 4, .frames = {plainSize, title(0, "Song")}})},
+        {"v24-encrypted", withAudio({.version = 4, .frames = {encrypted}})},
+        {"v24-title-after-picture", withAudio({.version = 4, .frames = {picture, title(0, gbkTitle)}})},
+        {"no-tag", mp3WithTag(titleField(gbk("歌曲")), 400)},
+    };
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    for (const auto &[name, bytes] : seeds()) {
+        std::ofstream out(std::string(argv[1]) + "/" + name, std::ios::binary);
+        out << bytes;
+        if (!out) {
+            std::fprintf(stderr, "%s: cannot write %s\n", argv[0], name.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
