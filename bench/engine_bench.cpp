@@ -216,8 +216,8 @@ std::size_t titlePass(engine::FileSystem &fs, const std::string &folder, bool id
                             : (*tagged)->bytes;
         }
         if (title.empty()) {
-            if (const engine::SysResult<std::string> v1 = engine::readSongTitle(fs, state->size))
-                title = *v1;
+            if (const engine::SysResult<engine::SongTitle> v1 = engine::readSongTitle(fs, state->size))
+                title = v1->text;
         }
         const bool closed = bool(slot.close());
         found += closed && !title.empty();

@@ -93,7 +93,8 @@ public:
         ++m_closes;
         return m_fault == Fault::Close ? engine::SysStatus::failure(EIO) : engine::SysStatus();
     }
-    engine::MoveResult move(const engine::Folder &, const std::string &from, const std::string &to) override
+    engine::MoveResult move(const engine::Folder &, const std::string &from, const std::string &to,
+                            const std::string &) override
     {
         if (from != m_name)
             return {engine::MoveStatus::Refused, ENOENT};
@@ -102,6 +103,13 @@ public:
         m_name = to;
         return {engine::MoveStatus::Moved, 0};
     }
+
+    engine::SysStatus dropSecondName(const engine::Folder &, const std::string &, const engine::FileState &,
+                                     const std::string &) override
+    {
+        return engine::SysStatus::failure(ESTALE); // one file has one name here
+    }
+    engine::SysStatus syncFolder(const engine::Folder &) override { return {}; }
 
     // A clock that stands still: nothing in memory changes behind the reader's back.
     std::int64_t nowNs() override { return kNowNs; }

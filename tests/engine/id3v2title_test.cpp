@@ -121,10 +121,11 @@ public:
         ++otherCalls;
         return inner().close();
     }
-    MoveResult move(const Folder &folder, const std::string &from, const std::string &to) override
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
+                    const std::string &privateName) override
     {
         ++otherCalls;
-        return inner().move(folder, from, to);
+        return inner().move(folder, from, to, privateName);
     }
 };
 
