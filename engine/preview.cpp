@@ -89,7 +89,7 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
     session.serials = 0;
     const std::size_t rows = table.rowCount();
     table.List2.reserve(rows);
-    session.titles.useFolder(add_full_path(session.workPath));
+    session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
     const std::vector<TitleCheck> checks =
         folder ? checkRows(session, fs, *folder, threads) : std::vector<TitleCheck>(rows);

@@ -327,7 +327,7 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, con
     outcome.confirmed = dialogs.confirm(std::string(kConfirmText), std::string(kConfirmTitle));
     if (outcome.confirmed) {
         session.serials = 0;
-        session.titles.useFolder(add_full_path(session.workPath));
+        session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
         Pass pass(session, fs, options, outcome);
         pass.run();
         // The closing scan reads the folder while the journal goes to disk; the table is shown after the

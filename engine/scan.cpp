@@ -65,7 +65,7 @@ ScanResult listFiles(Session &session, FileSystem &fs)
                 table.otherNames.push_back(std::move(name));
     table.selected.assign(table.List1.size(), 0);
     // Titles of files that left the folder, or of another folder, are of no more use.
-    session.titles.useFolder(prefix);
+    session.titles.useFolder(prefix, session.preferId3v2);
     session.titles.keepOnly(table.List1);
     return result;
 }

@@ -56,6 +56,7 @@ struct Session
     std::int64_t serials = 0;   // rows in scope of the last pass; no 16-bit limit
     TitleCache titles;          // what the passes read, so unchanged files are not read again
     bool rememberTitles = true; // off for a one-shot preview that no later pass will follow
+    bool preferId3v2 = false;   // a title of the ID3v2 tag comes before the ID3v1 one
 
     // Every row is in scope, or only the selected ones.
     bool inScope(std::size_t row) const { return scope != Scope::Selected || table.isSelected(row); }

@@ -5,11 +5,12 @@
 
 namespace kelvaro::engine {
 
-void TitleCache::useFolder(const std::string &folder)
+void TitleCache::useFolder(const std::string &folder, bool preferId3v2)
 {
-    if (folder == m_folder)
+    if (folder == m_folder && preferId3v2 == m_preferId3v2)
         return;
     m_folder = folder;
+    m_preferId3v2 = preferId3v2;
     m_entries.clear();
 }
 

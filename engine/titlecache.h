@@ -29,8 +29,9 @@ public:
         SongTitle title;
     };
 
-    // The folder whose files the names are in; another folder starts afresh.
-    void useFolder(const std::string &folder);
+    // The folder whose files the names are in, and whether titles come from the ID3v2 tag first; another
+    // folder, or the other source, starts afresh: a title read under one is never handed out under the other.
+    void useFolder(const std::string &folder, bool preferId3v2);
 
     // Whether a title is kept for `name`: only then is the file's state worth taking before it is read.
     bool has(const std::string &name) const { return m_entries.contains(name); }
@@ -49,6 +50,7 @@ public:
 
 private:
     std::string m_folder;
+    bool m_preferId3v2 = false;
     std::unordered_map<std::string, Entry> m_entries; // file names are short: no allocation for most
 };
 

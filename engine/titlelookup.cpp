@@ -1,10 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "engine/titlelookup.h"
 
+#include "engine/id3v2title.h"
 #include "engine/session.h"
 #include "engine/songname.h"
 
 namespace kelvaro::engine {
+
+SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3v2)
+{
+    if (preferId3v2) {
+        const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(fs, size);
+        if (!tagged)
+            return tagged.status();
+        if (*tagged) {
+            // Latin-1 frames of these files hold GBK: the GBK rule decides, as for an ID3v1 title.
+            const Id3v2Title &title = **tagged;
+            return title.encoding == Id3v2Title::Encoding::Latin1 ? titleFromGbk(title.bytes)
+                                                                  : titleFromText(title.bytes);
+        }
+    }
+    return readSongTitle(fs, size);
+}
 
 TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name)
 {
@@ -33,7 +50,7 @@ SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, co
     const SysResult<FileState> opened = slot.open(folder, name);
     if (!opened)
         return opened.status();
-    SysResult<SongTitle> read = readSongTitle(fs, opened->size);
+    SysResult<SongTitle> read = readTitle(fs, opened->size, session.preferId3v2);
     if (!read)
         return read.status();
     if (const SysStatus closed = slot.close(); !closed)

@@ -6,9 +6,11 @@
 #include "engine/session.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/engine/printers.h"
+#include "tests/support/id3v2tag.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -354,4 +356,49 @@ TEST_F(Passes, AFileTooYoungToTrustIsReadAgainBeforeItIsRenamed)
     EXPECT_EQ(outcome.rows[0].status, RowStatus::Renamed);
     EXPECT_EQ(outcome.rows[1].status, RowStatus::Changed);
     EXPECT_EQ(names(), (std::vector<std::string>{"2.mp3", "One.mp3"}));
+}
+
+// With the ID3v2 setting off every name is what the ID3v1 tag gives; on, a file's ID3v2 title comes first,
+// its Latin-1 bytes read as GBK, and the ID3v1 title where it has none.
+TEST_F(Passes, Id3v2TitlesComeFirstOnlyWhenAskedFor)
+{
+    const auto both = [](Id3Frame frame, const std::string &v1) {
+        Id3Tag tag;
+        tag.frames.push_back(std::move(frame));
+        return id3v2Tag(tag) + tagged(v1);
+    };
+    const std::string longTitle(200, 'a');
+    dir.write("1.mp3", both(textFrame("TIT2", 0, gbk("爱你一万年")), "V1"));
+    dir.write("2.mp3", both(textFrame("TIT2", 1, "\xFF\xFE" + utf16("月亮代表我的心", false)), "V1b"));
+    dir.write("3.mp3", both(textFrame("TIT2", 0, ""), "Only v1"));
+    dir.write("4.mp3", tagged("No v2"));
+    dir.write("5.mp3", both(textFrame("TIT2", 3, longTitle + "歌歌歌歌歌歌歌歌歌歌歌歌歌歌歌歌歌歌歌歌"), "V1c"));
+    dir.write("6.mp3", both(textFrame("TIT2", 0, gbk("问?号")), "V1d"));
+    Session session = scanned();
+    EXPECT_EQ(session.table.List2,
+              (std::vector<std::string>{"V1.mp3", "V1b.mp3", "Only v1.mp3", "No v2.mp3", "V1c.mp3", "V1d.mp3"}));
+    const int readsOff = fs.reads;
+
+    session.preferId3v2 = true;
+    preview(session, fs, 1);
+    ASSERT_EQ(session.table.List2.size(), 6u);
+    EXPECT_EQ(session.table.List2[0], "爱你一万年.mp3") << "GBK bytes under Latin-1 read as GBK";
+    EXPECT_EQ(session.table.List2[1], "月亮代表我的心.mp3");
+    EXPECT_EQ(session.table.List2[2], "Only v1.mp3") << "an empty ID3v2 title falls back to ID3v1";
+    EXPECT_EQ(session.table.List2[3], "No v2.mp3");
+    EXPECT_LE(session.table.List2[4].size(), 255u) << "cut to what a file name may hold";
+    EXPECT_EQ(session.table.List2[4].substr(0, 200), longTitle);
+    EXPECT_TRUE(session.table.List2[4].ends_with("歌.mp3")) << "on a whole character";
+    EXPECT_EQ(session.table.List2[5], "问号.mp3") << "cleaned as an ID3v1 title is";
+    EXPECT_GT(fs.reads, readsOff) << "titles read under the other setting are not handed out";
+
+    session.preferId3v2 = false;
+    preview(session, fs, 1);
+    EXPECT_EQ(session.table.List2[0], "V1.mp3");
+    ScriptedDialogs dialogs(true);
+    session.preferId3v2 = true;
+    preview(session, fs, 1);
+    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 6);
+    const std::vector<std::string> renamed = names();
+    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), "爱你一万年.mp3"), 1);
 }
