@@ -4,6 +4,7 @@
 
 #include "engine/filesystem.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <iosfwd>
@@ -18,6 +19,7 @@ enum ExitStatus : int {
     Success = 0,       // every folder was read, and every file in scope renamed when renaming
     NotAllRenamed = 1, // some file in scope kept its name, renaming was declined, or some folder was not read
     UsageError = 2,    // bad arguments, no FOLDER could be read, or standard output could not be written
+    // 128 and the signal that stopped the run (130: SIGINT, 143: SIGTERM), once what was done is reported.
 };
 
 // What kelvaro-cli takes from the process it runs in, so that tests can run it in-process and inject
@@ -37,6 +39,10 @@ struct Environment
     std::chrono::milliseconds progressAfter{1000};
     // Where the journals of the rename passes go. Empty: the user's ($XDG_STATE_HOME/kelvaro).
     std::string journalRoot;
+    // Set when a signal (SIGINT, SIGTERM) asks the run to stop: a pass then ends after the file in hand, and
+    // no folder starts after; `stopSignal` says which. None: the run cannot be interrupted.
+    const std::atomic<bool> *stop = nullptr;
+    const std::atomic<int> *stopSignal = nullptr;
     // One file system per folder and per listing of the walk: each has one read slot and serves one
     // thread. Unset: the real one.
     std::function<std::unique_ptr<engine::FileSystem>(const std::string &folder)> fileSystem;

@@ -30,6 +30,16 @@ public:
 
 } // namespace
 
+bool FolderResult::undoTrouble() const
+{
+    if (undoPlan && undoPlan->state != engine::UndoPlan::State::Ready &&
+        undoPlan->state != engine::UndoPlan::State::Nothing)
+        return true;
+    return undone && !std::all_of(undone->rows.begin(), undone->rows.end(), [](const engine::UndoRow &row) {
+               return row.status == engine::UndoStatus::Restored || row.status == engine::UndoStatus::AlreadyBack;
+           });
+}
+
 bool FolderResult::notAllRenamed() const
 {
     return pass && !std::all_of(pass->rows.begin(), pass->rows.end(),
@@ -61,6 +71,7 @@ std::unique_ptr<engine::Session> FolderJob::list(const Folder &folder, Stage sta
     session->workPath = folder.path;
     session->numbering = m_options.numbering;
     session->scope = m_options.select ? engine::Scope::Selected : engine::Scope::All;
+    session->preferId3v2 = m_options.id3v2;
     // A preview that no pass follows reads every file once: keeping the titles would only cost.
     session->rememberTitles = stage != Stage::Preview;
     result.listing = engine::listFiles(*session, fs);
@@ -96,13 +107,41 @@ void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result
 {
     if (stage == Stage::Rename) {
         ConfirmedDialogs dialogs;
-        engine::JournalStore journal(m_env.journalRoot.empty() ? engine::JournalStore::defaultRoot()
-                                                               : m_env.journalRoot);
-        result.pass = engine::renamePass(*result.session, fs, dialogs, {m_options.jobs, &journal, nullptr, getpid()});
+        engine::JournalStore journal = journalStore();
+        result.pass =
+            engine::renamePass(*result.session, fs, dialogs, {m_options.jobs, &journal, m_env.stop, getpid()});
     } else if (stage != Stage::ListForQuestion) {
         engine::preview(*result.session, fs, m_options.jobs);
         result.previewed = true;
     }
+}
+
+engine::JournalStore FolderJob::journalStore() const
+{
+    return engine::JournalStore(m_env.journalRoot.empty() ? engine::JournalStore::defaultRoot() : m_env.journalRoot);
+}
+
+FolderResult FolderJob::undo(const Folder &folder, Stage stage, std::unique_ptr<engine::UndoPlan> plan) const
+{
+    FolderResult result;
+    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(m_env, folder.path, folder.route, nullptr);
+    const engine::SysResult<engine::Folder> opened = fs->openFolder(folder.path);
+    const engine::SysResult<engine::FileState> identity = opened ? fs->folderState(*opened) : opened.status();
+    result.listing = engine::ScanResult{};
+    if (!identity) {
+        result.listing = engine::ScanResult{engine::ScanStatus::FolderUnreadable, identity.error()};
+        m_progress.folderDone();
+        return result;
+    }
+    engine::JournalStore store = journalStore();
+    if (!plan)
+        plan = std::make_unique<engine::UndoPlan>(engine::planUndo(store, *fs, *opened, *identity));
+    if (stage == Stage::Undo && plan->state == engine::UndoPlan::State::Ready) {
+        result.undone = engine::undoPass(*plan, store, *fs, *opened, m_env.stop);
+    }
+    result.undoPlan = std::move(plan);
+    m_progress.folderDone();
+    return result;
 }
 
 } // namespace kelvaro::cli

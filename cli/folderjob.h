@@ -3,9 +3,11 @@
 #define KELVARO_CLI_FOLDERJOB_H
 
 #include "engine/filesystem.h"
+#include "engine/journalstore.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "engine/undo.h"
 
 #include <memory>
 #include <optional>
@@ -24,12 +26,14 @@ enum class Stage {
     PreviewForQuestion, // list and preview; the session waits for the answer
     ListForQuestion,    // list only, for a reader that takes no preview; the session waits for the answer
     Rename,             // the pass, on the session of the question or on a fresh listing
+    PlanUndo,           // find the pass to take back; the plan waits for the answer
+    Undo,               // take it back, on the plan of the question or on a fresh one
 };
 
-// The stages whose sessions wait for the answer to the question.
+// The stages whose sessions or plans wait for the answer to the question.
 inline bool waitsForAnswer(Stage stage)
 {
-    return stage == Stage::PreviewForQuestion || stage == Stage::ListForQuestion;
+    return stage == Stage::PreviewForQuestion || stage == Stage::ListForQuestion || stage == Stage::PlanUndo;
 }
 
 // What became of one folder in one stage.
@@ -42,6 +46,8 @@ struct FolderResult
     bool listedEmpty = false;                  // the listing went on to find no MP3 file
     bool previewed = false;                    // the table holds a preview
     std::optional<engine::RenameOutcome> pass;
+    std::unique_ptr<engine::UndoPlan> undoPlan; // what an undo would take back, or why nothing
+    std::optional<engine::UndoOutcome> undone;
 
     // The folder could be listed, now or before the question.
     bool read() const { return !listing || listing->status != engine::ScanStatus::FolderUnreadable; }
@@ -52,6 +58,9 @@ struct FolderResult
     }
     // Some file in scope kept its name for a reason; one that has its new name already is settled.
     bool notAllRenamed() const;
+    // The undo found a journal it cannot trust, a pass still running, or a store it cannot read, or left a
+    // file where it was.
+    bool undoTrouble() const;
 };
 
 // One folder's work, on whichever thread runs it.
@@ -62,12 +71,15 @@ public:
 
     // `session` is the one the question kept, for the Rename stage; a fresh listing is made without it.
     FolderResult run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const;
+    // The undo stages: `plan` is the one the question kept, for the Undo stage; one is made without it.
+    FolderResult undo(const Folder &folder, Stage stage, std::unique_ptr<engine::UndoPlan> plan) const;
 
 private:
     std::unique_ptr<engine::Session> list(const Folder &folder, Stage stage, engine::FileSystem &fs,
                                           FolderResult &result) const;
     std::optional<std::string> select(engine::FileTable &table) const;
     void finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const;
+    engine::JournalStore journalStore() const;
 
     const Options &m_options;
     const Environment &m_env;

@@ -19,6 +19,8 @@ public:
 
 private:
     std::string output(const Folder &folder, const FolderResult &result) const;
+    std::string passRows(const Folder &folder, const engine::RenameOutcome &pass) const;
+    std::string undoRows(const Folder &folder, const FolderResult &result) const;
 
     bool m_severalFolders = false;
 };

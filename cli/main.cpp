@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
 #include "cli/messages.h"
+#include "cli/signals.h"
 
 #include <cstdio>
 #include <iostream>
@@ -12,7 +13,10 @@
 int main(int argc, char *argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    const kelvaro::cli::StopRequest &stop = kelvaro::cli::handleStopSignals();
     kelvaro::cli::Environment env(std::cin, std::cout, std::cerr);
+    env.stop = &stop.requested;
+    env.stopSignal = &stop.signal;
     env.stdinIsTerminal = isatty(STDIN_FILENO) == 1;
     env.stderrIsTerminal = isatty(STDERR_FILENO) == 1;
     env.processors = std::thread::hardware_concurrency(); // 0 when unknown, which counts as 1

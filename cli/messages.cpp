@@ -9,6 +9,7 @@
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/session.h"
+#include "engine/undo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -135,6 +136,129 @@ std::string reasonFor(engine::RowStatus status, int error, std::string_view newN
                ": the move could not be finished (" + errorText(error) + "); the next run finishes it";
     }
     return {};
+}
+
+std::string_view statusCode(engine::RowStatus status)
+{
+    switch (status) {
+    case engine::RowStatus::Renamed:
+        break;
+    case engine::RowStatus::AlreadyNamed:
+        return "already_named";
+    case engine::RowStatus::NameTaken:
+        return "name_taken";
+    case engine::RowStatus::NameTakenByEarlierRow:
+        return "name_taken_by_earlier_file";
+    case engine::RowStatus::LeavesFolder:
+        return "leaves_folder";
+    case engine::RowStatus::NoTag:
+        return "no_tag";
+    case engine::RowStatus::NoTitle:
+        return "no_title";
+    case engine::RowStatus::NotText:
+        return "not_text";
+    case engine::RowStatus::Unreadable:
+        return "unreadable";
+    case engine::RowStatus::Gone:
+        return "gone";
+    case engine::RowStatus::Refused:
+        return "refused";
+    case engine::RowStatus::LeftUnderTwoNames:
+        return "left_under_two_names";
+    case engine::RowStatus::Changed:
+        return "changed";
+    }
+    return "renamed";
+}
+
+std::string_view undoStatusCode(engine::UndoStatus status)
+{
+    switch (status) {
+    case engine::UndoStatus::Restored:
+        break;
+    case engine::UndoStatus::AlreadyBack:
+        return "already_back";
+    case engine::UndoStatus::Changed:
+        return "changed";
+    case engine::UndoStatus::OldNameTaken:
+        return "old_name_taken";
+    case engine::UndoStatus::Refused:
+        return "refused";
+    case engine::UndoStatus::LeftUnderTwoNames:
+        return "left_under_two_names";
+    }
+    return "restored";
+}
+
+std::string undoReasonFor(const engine::UndoRow &row)
+{
+    switch (row.status) {
+    case engine::UndoStatus::Restored:
+    case engine::UndoStatus::AlreadyBack:
+        break;
+    case engine::UndoStatus::Changed:
+        return "the file under that name changed or is gone since";
+    case engine::UndoStatus::OldNameTaken:
+        return "its old name " + inQuotes(row.oldName) + " is taken";
+    case engine::UndoStatus::Refused:
+        return "the file system refused the name " + inQuotes(row.oldName) + ": " + errorText(row.error);
+    case engine::UndoStatus::LeftUnderTwoNames:
+        return "it has its old name " + inQuotes(row.oldName) + " and still " + inQuotes(row.leftOver) +
+               ": the move could not be finished (" + errorText(row.error) + "); undo again to finish it";
+    }
+    return {};
+}
+
+std::string undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, bool severalFolders)
+{
+    std::string text;
+    for (const engine::UndoRow &row : undone.rows)
+        if (std::string reason = undoReasonFor(row); !reason.empty())
+            text += message(fileOf(folder, row.newName, severalFolders) + " not moved back: " + reason);
+    return text;
+}
+
+std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan)
+{
+    const std::string where = inQuotes(folder.path);
+    switch (plan.state) {
+    case engine::UndoPlan::State::Ready:
+        return {};
+    case engine::UndoPlan::State::Nothing:
+        return message("no rename to undo in " + where);
+    case engine::UndoPlan::State::Busy:
+        return message("a rename is still running in " + where + "; nothing undone");
+    case engine::UndoPlan::State::Unreadable:
+        return message("cannot read the journals of " + where + ": " + errorText(plan.error));
+    case engine::UndoPlan::State::Damaged:
+        break;
+    }
+    std::string why = "it is damaged at line " + std::to_string(plan.badLine);
+    if (plan.fault == engine::JournalFault::Newer)
+        why = "a newer kelvaro wrote it";
+    else if (plan.fault == engine::JournalFault::LeavesFolder)
+        why = "line " + std::to_string(plan.badLine) + " names a file outside the folder";
+    return message("the journal of the last rename in " + where + " (" + plan.entry.fileName() +
+                   ") cannot be trusted: " + why + "; nothing undone");
+}
+
+std::string strayMessages(const Folder &folder, const engine::FileTable &table, bool severalFolders)
+{
+    std::string text;
+    for (const std::string &name : table.strays)
+        text += message(fileOf(folder, name, severalFolders) +
+                        " is a name a rename cut short left behind; the file may be one of yours: look at it");
+    return text;
+}
+
+std::string recoveredMessages(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders)
+{
+    std::string text;
+    for (const engine::Recovered &done : pass.recovered) {
+        text += message(fileOf(folder, done.from, severalFolders) + " was renamed to " + inQuotes(done.to) +
+                        " by a run cut short; that rename is finished now");
+    }
+    return text;
 }
 
 std::string previewReason(const engine::FileTable &table, std::size_t row)

@@ -9,6 +9,10 @@
 #include <string_view>
 
 namespace kelvaro::engine {
+struct UndoOutcome;
+struct UndoPlan;
+struct UndoRow;
+enum class UndoStatus;
 struct FileTable;
 struct RenameOutcome;
 } // namespace kelvaro::engine
@@ -22,6 +26,7 @@ struct UsageProblem;
 inline constexpr std::string_view kProgram = "kelvaro-cli";
 inline constexpr std::string_view kCannotWrite = "cannot write to standard output";
 inline constexpr std::string_view kNothingRenamed = "nothing renamed";
+inline constexpr std::string_view kNothingUndone = "nothing undone";
 
 // An argument or a name as a terminal can show it, in quotes: no control character of it reaches the terminal.
 std::string inQuotes(std::string_view raw);
@@ -37,6 +42,21 @@ std::string listingMessages(const Folder &folder, const FolderResult &result);
 
 // The line of a FOLDER that holds no MP3 file.
 std::string noMp3Files(const Folder &folder);
+
+// A stable name for a row's status, for programs: "renamed", "name_taken", ...
+std::string_view statusCode(engine::RowStatus status);
+std::string_view undoStatusCode(engine::UndoStatus status);
+
+// Why a file of an undo stays where it is; empty when it is back.
+std::string undoReasonFor(const engine::UndoRow &row);
+// One line for each file of the undo that stayed where it was, newest move first.
+std::string undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, bool severalFolders);
+// Why a folder has nothing to undo, or cannot be undone; empty for a plan that is ready.
+std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan);
+// One line for each name a cut-short move left in the folder.
+std::string strayMessages(const Folder &folder, const engine::FileTable &table, bool severalFolders);
+// One line for each move an earlier run left cut short that this pass finished.
+std::string recoveredMessages(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders);
 
 // Why a row keeps its name, or would keep it: "the file has no tag", "the name 'x.mp3' is taken"... Empty
 // for Renamed. `newName` is the name the row gets, empty when it has none.

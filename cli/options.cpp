@@ -159,6 +159,10 @@ std::optional<std::string> Parser::applyFlag(std::string_view name)
         m_options.recursive = true;
     else if (name == "--rename")
         m_options.rename = true;
+    else if (name == "--undo")
+        m_options.undo = true;
+    else if (name == "--id3v2")
+        m_options.id3v2 = true;
     else if (name == "--yes")
         m_options.yes = true;
     else if (name == "--json")
@@ -198,12 +202,17 @@ std::optional<UsageProblem> crossCheck(const Options &options, bool stdinIsTermi
         return std::nullopt;
     if (options.folders.empty())
         return UsageProblem{"no folder given"};
-    if (options.yes && !options.rename)
-        return UsageProblem{"--yes goes with --rename"};
+    if (options.undo &&
+        (options.rename || options.select || options.id3v2 || options.numbering != engine::Numbering::None))
+        return UsageProblem{"--undo takes back the last pass as it was; it goes with --yes, --json, -r and -j only"};
+    if (options.yes && !options.rename && !options.undo)
+        return UsageProblem{"--yes goes with --rename or --undo"};
     if (options.select && (options.folders.size() > 1 || options.recursive))
         return UsageProblem{"--select takes the files of one FOLDER, without --recursive"};
-    if (options.rename && !options.yes && !stdinIsTerminal)
-        return UsageProblem{"standard input is not a terminal; add --yes to rename without being asked", false};
+    if ((options.rename || options.undo) && !options.yes && !stdinIsTerminal)
+        return UsageProblem{std::string("standard input is not a terminal; add --yes to ") +
+                                (options.undo ? "undo" : "rename") + " without being asked",
+                            false};
     return std::nullopt;
 }
 

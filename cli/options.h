@@ -19,6 +19,8 @@ struct Options
     bool recursive = false;
     unsigned jobs = 1; // folders at a time: -j, or else the number of processors
     bool rename = false;
+    bool undo = false;  // take back each folder's newest pass not yet undone
+    bool id3v2 = false; // titles from the ID3v2 tag first
     bool yes = false;
     bool json = false;
     bool help = false;

@@ -2,11 +2,13 @@
 #include "cli/question.h"
 
 #include "engine/renamepass.h"
+#include "engine/undo.h"
 
 #include <algorithm>
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kelvaro::cli {
@@ -25,11 +27,11 @@ std::string normalised(std::string answer)
     return answer;
 }
 
-} // namespace
+// Returns true for y or yes in any letter case; an empty answer or the end of input means no.
 
-bool askToRename(std::istream &in, std::ostream &err)
+bool ask(std::istream &in, std::ostream &err, std::string_view question)
 {
-    err << engine::kConfirmText << " [y/N] " << std::flush;
+    err << question << " [y/N] " << std::flush;
     std::string answer;
     if (!std::getline(in, answer)) {
         err << '\n';
@@ -37,6 +39,18 @@ bool askToRename(std::istream &in, std::ostream &err)
     }
     answer = normalised(std::move(answer));
     return answer == "y" || answer == "yes";
+}
+
+} // namespace
+
+bool askToRename(std::istream &in, std::ostream &err)
+{
+    return ask(in, err, engine::kConfirmText);
+}
+
+bool askToUndo(std::istream &in, std::ostream &err, std::int64_t files)
+{
+    return ask(in, err, engine::undoQuestion(files));
 }
 
 } // namespace kelvaro::cli

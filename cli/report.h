@@ -35,6 +35,8 @@ public:
 // Most folders of a music library hold albums, not songs: a run over many folders shows only those with songs.
 inline bool leftOut(const FolderResult &result, bool severalFolders)
 {
+    if (result.undoPlan || result.undone)
+        return severalFolders && !result.undone && result.undoPlan->moves.empty();
     return severalFolders && result.session->table.rowCount() == 0 && (!result.pass || result.pass->processed == 0);
 }
 

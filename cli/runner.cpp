@@ -8,6 +8,7 @@
 #include "cli/question.h"
 #include "cli/report.h"
 
+#include <cstdint>
 #include <ostream>
 #include <utility>
 
@@ -19,19 +20,24 @@ struct Runner::Done
     std::size_t index = 0;
     FolderResult result;
     Written written;
+    bool keep = false; // its session or plan waits for the answer
 };
 
 Runner::Runner(const Options &options, Environment &env, const Report &report, std::vector<Folder> folders)
     : m_options(options), m_env(env), m_report(report), m_folders(std::move(folders)),
       m_progress(env.err, env.stderrIsTerminal, env.progressAfter), m_job(options, env, m_progress),
-      m_sessions(m_folders.size())
+      m_sessions(m_folders.size()), m_plans(m_folders.size())
 {
 }
 
 int Runner::run()
 {
     bool declined = false;
-    if (!m_options.rename)
+    if (m_options.undo && m_options.yes)
+        runStage(Stage::Undo);
+    else if (m_options.undo)
+        declined = !confirmThenUndo();
+    else if (!m_options.rename)
         runStage(Stage::Preview);
     else if (m_options.yes)
         runStage(Stage::Rename); // Nobody sees a preview here, so the pass runs on a bare listing.
@@ -55,6 +61,29 @@ bool Runner::confirmThenRename()
     return true;
 }
 
+// The passes to take back are shown first, as the window counts them in its question.
+bool Runner::confirmThenUndo()
+{
+    runStage(Stage::PlanUndo);
+    std::int64_t files = 0;
+    for (const std::unique_ptr<engine::UndoPlan> &plan : m_plans)
+        if (plan && plan->state == engine::UndoPlan::State::Ready)
+            files += std::int64_t(plan->moves.size());
+    if (m_outputFailed || files == 0 || stopRequested())
+        return true;
+    if (!askToUndo(m_env.in, m_env.err, files)) {
+        m_env.err << message(kNothingUndone);
+        return false;
+    }
+    runStage(Stage::Undo);
+    return true;
+}
+
+bool Runner::stopRequested() const
+{
+    return m_env.stop && m_env.stop->load();
+}
+
 void Runner::runStage(Stage stage)
 {
     const std::vector<std::size_t> indexes = foldersFor(stage);
@@ -69,9 +98,14 @@ void Runner::runStage(Stage stage)
 std::vector<std::size_t> Runner::foldersFor(Stage stage) const
 {
     std::vector<std::size_t> indexes;
-    for (std::size_t i = 0; i < m_folders.size(); ++i)
-        if (stage != Stage::Rename || m_options.yes || m_sessions[i])
+    for (std::size_t i = 0; i < m_folders.size(); ++i) {
+        if (stage == Stage::Undo && !m_options.yes) {
+            if (m_plans[i] && m_plans[i]->state == engine::UndoPlan::State::Ready)
+                indexes.push_back(i);
+        } else if (stage != Stage::Rename || m_options.yes || m_sessions[i]) {
             indexes.push_back(i);
+        }
+    }
     return indexes;
 }
 
@@ -79,11 +113,12 @@ std::vector<std::size_t> Runner::foldersFor(Stage stage) const
 Runner::Done Runner::work(std::size_t index, Stage stage)
 {
     const Folder &folder = m_folders[index];
-    std::unique_ptr<engine::Session> kept = stage == Stage::Rename ? std::move(m_sessions[index]) : nullptr;
-    Done done{index, m_job.run(folder, stage, std::move(kept)), {}};
+    Done done{index, {}, {}, waitsForAnswer(stage)};
+    if (stage == Stage::PlanUndo || stage == Stage::Undo)
+        done.result = m_job.undo(folder, stage, stage == Stage::Undo ? std::move(m_plans[index]) : nullptr);
+    else
+        done.result = m_job.run(folder, stage, stage == Stage::Rename ? std::move(m_sessions[index]) : nullptr);
     done.written = m_report.render(folder, done.result);
-    if (!waitsForAnswer(stage))
-        done.result.session.reset();
     return done;
 }
 
@@ -91,15 +126,17 @@ Runner::Done Runner::work(std::size_t index, Stage stage)
 bool Runner::emit(Done &done)
 {
     count(m_folders[done.index], done.result);
-    if (done.result.session)
+    if (done.keep) {
         m_sessions[done.index] = std::move(done.result.session);
-    return write(done.written);
+        m_plans[done.index] = std::move(done.result.undoPlan);
+    }
+    return write(done.written) && !stopRequested();
 }
 
 void Runner::count(const Folder &folder, const FolderResult &result)
 {
     m_anyGivenRead = m_anyGivenRead || (result.read() && folder.given);
-    m_trouble = m_trouble || !result.read() || result.incomplete() || result.notAllRenamed();
+    m_trouble = m_trouble || !result.read() || result.incomplete() || result.notAllRenamed() || result.undoTrouble();
     m_selectionMissing = m_selectionMissing || result.unmatchedName.has_value();
 }
 
@@ -125,6 +162,10 @@ int Runner::exitStatus(bool declined)
     if (m_outputFailed) {
         m_env.err << message(kCannotWrite) << std::flush;
         return UsageError;
+    }
+    if (stopRequested() && m_env.stopSignal) {
+        m_env.err << message("stopped; what was done is shown above") << std::flush;
+        return 128 + m_env.stopSignal->load();
     }
     if (m_selectionMissing || !m_anyGivenRead)
         return UsageError;

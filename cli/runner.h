@@ -33,6 +33,8 @@ private:
     struct Done;
 
     bool confirmThenRename();
+    bool confirmThenUndo();
+    bool stopRequested() const;
     void runStage(Stage stage);
     std::vector<std::size_t> foldersFor(Stage stage) const;
     Done work(std::size_t index, Stage stage);
@@ -48,6 +50,7 @@ private:
     Progress m_progress;
     FolderJob m_job;
     std::vector<std::unique_ptr<engine::Session>> m_sessions; // from the question to the pass
+    std::vector<std::unique_ptr<engine::UndoPlan>> m_plans;   // from the question to the undo
     bool m_anyGivenRead = false;
     bool m_trouble = false;
     bool m_selectionMissing = false;

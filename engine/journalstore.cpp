@@ -113,8 +113,8 @@ std::string JournalEntry::fileName() const
     return stamp + std::string(suffixOf(state));
 }
 
-JournalFile::JournalFile(const PosixCalls &calls, int fd, JournalEntry entry)
-    : m_calls(calls), m_fd(fd), m_entry(std::move(entry))
+JournalFile::JournalFile(PosixCalls calls, int fd, JournalEntry entry)
+    : m_calls(std::move(calls)), m_fd(fd), m_entry(std::move(entry))
 {
 }
 

@@ -35,7 +35,8 @@ struct JournalEntry
 class JournalFile
 {
 public:
-    JournalFile(const PosixCalls &calls, int fd, JournalEntry entry);
+    // The file keeps its own calls: it may outlive the store that opened it.
+    JournalFile(PosixCalls calls, int fd, JournalEntry entry);
     ~JournalFile();
     JournalFile(const JournalFile &) = delete;
     JournalFile &operator=(const JournalFile &) = delete;
@@ -50,7 +51,7 @@ public:
     void rename(JournalEntry entry) { m_entry = std::move(entry); }
 
 private:
-    const PosixCalls &m_calls;
+    PosixCalls m_calls;
     int m_fd;
     JournalEntry m_entry;
     std::string m_pending;

@@ -65,6 +65,16 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
 
 } // namespace
 
+std::string undoQuestion(std::int64_t files)
+{
+    return "要把上次改名的" + std::to_string(files) + "个文件改回原来的名字吗？";
+}
+
+std::string undoSummaryText(std::int64_t files, std::int64_t restored)
+{
+    return "撤销完成，共" + std::to_string(files) + "个文件，改回了" + std::to_string(restored) + "个文件";
+}
+
 UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, const FileState &identity)
 {
     UndoPlan plan;

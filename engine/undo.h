@@ -10,9 +10,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro::engine {
+
+inline constexpr std::string_view kNothingToUndo = "这个目录没有可以撤销的改名";
+inline constexpr std::string_view kUndoTitle = "撤销上次改名";
+// 要把上次改名的N个文件改回原来的名字吗？
+std::string undoQuestion(std::int64_t files);
+// 撤销完成，共N个文件，改回了M个文件
+std::string undoSummaryText(std::int64_t files, std::int64_t restored);
 
 // What became of one file of an undo.
 enum class UndoStatus {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -34,9 +35,9 @@ protected:
     Outcome cli(const std::string &args)
     {
         // The journals of its passes go to a folder of the test's own, never to the user's.
-        const std::string command = "XDG_STATE_HOME=" + quoted(scratch.file("state")) + " " +
-                                    quoted(KELVARO_CLI_PATH) + " " + args + " </dev/null >" +
-                                    quoted(scratch.file("out")) + " 2>" + quoted(scratch.file("err"));
+        const std::string command = "XDG_STATE_HOME=" + quoted(scratch.file("state")) + " " + quoted(KELVARO_CLI_PATH) +
+                                    " " + args + " </dev/null >" + quoted(scratch.file("out")) + " 2>" +
+                                    quoted(scratch.file("err"));
         const int raw = std::system(command.c_str());
         Outcome run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -71,7 +72,7 @@ TEST_F(Binary, PreviewsRefusesUnconfirmedRenameThenRenamesWithYes)
 
     const Outcome renamed = cli("--rename --yes " + quoted(album.path()));
     EXPECT_EQ(renamed.status, 1) << "the file without a tag keeps its name";
-    EXPECT_EQ(renamed.out.substr(0, renamed.out.find('\n')), "改名完成，共3个文件，成功转换了2文件");
+    EXPECT_NE(renamed.out.find("改名完成，共3个文件，成功转换了2文件\n"), std::string::npos) << renamed.out;
     EXPECT_EQ(album.names(), (std::vector<std::string>{"3.mp3", "七里香.mp3", "晴天.mp3"}));
 }
 
@@ -108,4 +109,28 @@ TEST_F(Binary, OutputThatCannotBeWrittenExitsNonZeroWithAMessage)
         EXPECT_EQ(readFile(scratch.file("err")), "kelvaro-cli: cannot write to standard output\n");
     }
     EXPECT_EQ(album.names(), std::vector<std::string>{"1.mp3"});
+}
+
+// A reader that goes away early: the pass still finishes its files and its journal, and the run says it
+// could not write instead of dying silently of SIGPIPE.
+TEST_F(Binary, AClosedPipeEndsInAMessageAndExitTwoWithThePassFinished)
+{
+    // More output than a pipe holds, so that writing goes on after the reader has gone.
+    for (int i = 1; i <= 1500; ++i)
+        album.write(std::to_string(1000 + i) + ".mp3", mp3WithTag(titleField(gbk("歌" + std::to_string(i)))));
+    const std::string command =
+        "bash -c " + quoted("XDG_STATE_HOME=" + quoted(scratch.file("state")) + " " + quoted(KELVARO_CLI_PATH) +
+                            " --rename --yes --json " + quoted(album.path()) + " 2>" + quoted(scratch.file("err")) +
+                            " | head -c1 >/dev/null; exit ${PIPESTATUS[0]}");
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    EXPECT_EQ(readFile(scratch.file("err")), "kelvaro-cli: cannot write to standard output\n");
+    for (const std::string &name : album.names())
+        EXPECT_EQ(name.rfind("歌", 0), 0u) << name << " was left out of the pass";
+    std::size_t closed = 0;
+    for (const auto &folder : std::filesystem::directory_iterator(scratch.file("state") + "/kelvaro"))
+        for (const auto &journal : std::filesystem::directory_iterator(folder))
+            closed += journal.path().extension() == ".journal";
+    EXPECT_EQ(closed, 1u);
 }

@@ -5,6 +5,7 @@
 #include "engine/posixfs.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"
+#include "tests/cli/clitesting.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
@@ -28,58 +29,6 @@ using namespace kelvaro::testing;
 using nlohmann::json;
 
 namespace {
-
-struct Result
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Result runCli(const std::vector<std::string> &args, const std::string &input = {}, bool interactive = false,
-              const std::function<void(kelvaro::cli::Environment &)> &setUp = {})
-{
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    kelvaro::cli::Environment env(in, out, err);
-    env.stdinIsTerminal = interactive;
-    env.processors = 2;
-    // The journals of its passes go to a folder of the test's own, never to the user's.
-    const TempDir journals;
-    env.journalRoot = journals.path();
-    if (setUp)
-        setUp(env);
-    Result result;
-    result.status = kelvaro::cli::run(args, env);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
-}
-
-std::string tagged(const std::string &utf8Title, char pad = '\0')
-{
-    return mp3WithTag(titleField(gbk(utf8Title), pad));
-}
-
-std::vector<json> jsonLines(const std::string &text)
-{
-    std::vector<json> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(json::parse(line));
-    return lines;
-}
-
-json row(const std::string &name, const std::string &preview)
-{
-    return json{{"name", name}, {"preview", preview}};
-}
-
-bool isOneLine(const std::string &text)
-{
-    return !text.empty() && text.back() == '\n' && text.find('\n') == text.size() - 1;
-}
 
 class Cli : public ::testing::Test
 {
@@ -162,7 +111,7 @@ TEST_F(Cli, SelectTakesOnlyTheNamedRowsAndNumbersThemInOrder)
     EXPECT_EQ(dir.names().size(), 5u) << "nothing renamed";
 }
 
-TEST_F(Cli, RenameWithYesMovesTheFilesAndReportsTheClosingScan)
+TEST_F(Cli, RenameWithYesMovesTheFilesAndSaysWhichItMoved)
 {
     const std::string first = dir.write("01.mp3", tagged("七里香"));
     dir.write("02.mp3", tagged("晴天", ' '));
@@ -171,14 +120,15 @@ TEST_F(Cli, RenameWithYesMovesTheFilesAndReportsTheClosingScan)
     const Result r = runCli({"--rename", "--yes", "--number", "old", dir.path()});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "") << "--yes asks nothing";
-    EXPECT_EQ(r.out, "改名完成，共2个文件，成功转换了2文件\n"
-                     "01七里香.mp3  →  里香七里香.mp3\n"
-                     "02晴天.mp3    →  晴天晴天.mp3\n");
+    EXPECT_EQ(r.out, "01.mp3  →  01七里香.mp3\n"
+                     "02.mp3  →  02晴天.mp3\n"
+                     "改名完成，共2个文件，成功转换了2文件\n")
+        << "once it ends, the run still tells which file got which name";
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"01七里香.mp3", "02晴天.mp3"}));
     EXPECT_EQ(readFile(dir.file("01七里香.mp3")), firstBytes);
 }
 
-TEST_F(Cli, RenameInJsonReportsCountsFirst)
+TEST_F(Cli, RenameInJsonReportsEachFileThenTheCountsThenTheClosingScan)
 {
     dir.write("a.mp3", tagged("晴天"));
     dir.write("b.mp3", tagged("夜曲"));
@@ -186,7 +136,8 @@ TEST_F(Cli, RenameInJsonReportsCountsFirst)
     EXPECT_EQ(r.status, 0);
     // The closing scan leaves nothing selected, so no row is in scope any more.
     EXPECT_EQ(jsonLines(r.out),
-              (std::vector<json>{json{{"processed", 1}, {"renamed", 1}}, row("01夜曲.mp3", " "), row("a.mp3", " ")}));
+              (std::vector<json>{json{{"name", "b.mp3"}, {"new_name", "01夜曲.mp3"}, {"status", "renamed"}},
+                                 json{{"processed", 1}, {"renamed", 1}}, row("01夜曲.mp3", " "), row("a.mp3", " ")}));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"01夜曲.mp3", "a.mp3"}));
 }
 
@@ -243,7 +194,7 @@ TEST_F(Cli, ExitsOneWhenARowInScopeKeepsItsName)
     dir.write("3.mp3", mp3WithoutTag(3000));
     const Result r = runCli({"--rename", "--yes", dir.path()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "改名完成，共3个文件，成功转换了1文件");
+    EXPECT_EQ(r.out, "1.mp3  →  同名.mp3\n改名完成，共3个文件，成功转换了1文件\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"2.mp3", "3.mp3", "同名.mp3"}));
 }
 
@@ -307,138 +258,6 @@ TEST_F(Cli, HelpVersionAndOptionEnd)
         << "after --, -album is a folder";
 }
 
-namespace {
-
-using kelvaro::engine::FileState;
-using kelvaro::engine::Folder;
-using kelvaro::engine::ForwardingFileSystem;
-using kelvaro::engine::Listing;
-using kelvaro::engine::MoveResult;
-using kelvaro::engine::PosixCalls;
-using kelvaro::engine::PosixFileSystem;
-using kelvaro::engine::SysResult;
-using kelvaro::engine::SysStatus;
-
-bool endsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-std::vector<std::string> lines(const std::string &text)
-{
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        result.push_back(line);
-    return result;
-}
-
-std::string makeFolder(const TempDir &dir, const std::string &relative)
-{
-    const std::string path = dir.file(relative);
-    if (::mkdir(path.c_str(), 0755) != 0)
-        throw std::runtime_error("cannot make " + path);
-    return path;
-}
-
-void writeIn(const std::string &folder, const std::string &name, const std::string &bytes)
-{
-    std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> namesIn(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string unhex(const std::string &digits)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        bytes += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
-// The real file system with what a test needs to inject around it.
-class TestFileSystem final : public ForwardingFileSystem
-{
-public:
-    explicit TestFileSystem(PosixCalls calls = PosixCalls::system())
-        : ForwardingFileSystem(std::make_unique<PosixFileSystem>(std::move(calls)))
-    {
-    }
-
-    bool unreadable = false;      // the folder cannot be opened at all
-    std::string unreadableFile{}; // opening this file fails with EIO
-    bool listingCut = false;      // every listing fails once it has handed out all it has
-    std::function<void()> afterList;
-    std::chrono::milliseconds listDelay{0};
-    // Files just written have new times, which the title cache rightly distrusts; an offset makes them old.
-    std::int64_t clockOffsetNs = 0;
-    std::shared_ptr<std::vector<std::string>> events; // "open NAME" and "move NAME", in order
-
-    SysResult<Folder> openFolder(const std::string &path) override
-    {
-        if (unreadable)
-            return SysStatus::failure(EACCES);
-        return inner().openFolder(path);
-    }
-    SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) override
-    {
-        if (unreadable)
-            return SysStatus::failure(EACCES);
-        return inner().openSubfolder(parent, name);
-    }
-    SysStatus list(const Folder &folder, Listing &out) override
-    {
-        std::this_thread::sleep_for(listDelay);
-        const SysStatus status = inner().list(folder, out);
-        if (afterList)
-            afterList();
-        return listingCut ? SysStatus::failure(EIO) : status;
-    }
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override
-    {
-        if (events)
-            events->push_back("open " + name);
-        if (name == unreadableFile)
-            return SysStatus::failure(EIO);
-        return inner().open(folder, name);
-    }
-    MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
-                    const std::string &privateName) override
-    {
-        if (events)
-            events->push_back("move " + from);
-        return inner().move(folder, from, to, privateName);
-    }
-    std::int64_t nowNs() override { return inner().nowNs() + clockOffsetNs; }
-};
-
-// readdir that fails with EIO once it has handed out `mp3Entries` MP3 names.
-PosixCalls listingFailingAfter(int mp3Entries)
-{
-    PosixCalls calls = PosixCalls::system();
-    auto handedOut = std::make_shared<int>(0);
-    calls.readdir = [handedOut, mp3Entries](DIR *dir) -> dirent * {
-        if (*handedOut >= mp3Entries) {
-            errno = EIO;
-            return nullptr;
-        }
-        dirent *entry = ::readdir(dir);
-        if (entry && endsWith(entry->d_name, ".mp3"))
-            ++*handedOut;
-        return entry;
-    };
-    return calls;
-}
-
-} // namespace
-
 TEST_F(Cli, ListingThatFailsPartWayShowsWhatItListedWarnsAndExitsOne)
 {
     for (int i = 1; i <= 5; ++i)
@@ -460,7 +279,7 @@ TEST_F(Cli, ListingThatFailsPartWayShowsWhatItListedWarnsAndExitsOne)
 
     const Result renamed = runCli({"--rename", "--yes", dir.path()}, {}, false, failing);
     EXPECT_EQ(renamed.status, 1);
-    EXPECT_EQ(renamed.out.substr(0, renamed.out.find('\n')), "改名完成，共2个文件，成功转换了2文件");
+    EXPECT_NE(renamed.out.find("改名完成，共2个文件，成功转换了2文件\n"), std::string::npos) << renamed.out;
     EXPECT_NE(renamed.err.find("failed part-way"), std::string::npos) << renamed.err;
     EXPECT_EQ(renamed.err.find("cannot read"), std::string::npos) << renamed.err;
     EXPECT_EQ(dir.names().size(), 5u) << "no file lost";
@@ -518,8 +337,10 @@ TEST_F(Cli, EveryRowNotRenamedIsNamedWithItsReasonInListOrder)
                   "kelvaro-cli: 'g.mp3' is left under two names: it has its new name '一半.mp3' and still '" +
                       leftOver + "': the move could not be finished (" + std::string(std::strerror(EPERM)) +
                       "); the next run finishes it",
+                  "kelvaro-cli: '" + leftOver +
+                      "' is a name a rename cut short left behind; the file may be one of yours: look at it",
               }));
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "改名完成，共7个文件，成功转换了1文件");
+    EXPECT_EQ(r.out, "a.mp3  →  同名.mp3\n改名完成，共7个文件，成功转换了1文件\n");
     EXPECT_EQ(dir.names(),
               (std::vector<std::string>{leftOver, "b.mp3", "c.mp3", "d.mp3", "f.mp3", "一半.mp3", "同名.mp3"}));
 }
@@ -770,12 +591,19 @@ TEST_F(Cli, SeveralFoldersEachGetTheirOwnTableNumberingAndCounts)
     writeIn(a2, "x.mp3", tagged("甲二"));
     const Result r = runCli({"--rename", "--yes", "--json", "--number", "seq", b, a10, a2});
     EXPECT_EQ(r.status, 0) << r.err;
+    const auto moved = [](const std::string &folder, const char *from, const char *to) {
+        return json{{"folder", folder}, {"name", from}, {"new_name", to}, {"status", "renamed"}};
+    };
     EXPECT_EQ(jsonLines(r.out), (std::vector<json>{
+                                    moved(a2, "x.mp3", "01甲二.mp3"),
                                     {{"folder", a2}, {"processed", 1}, {"renamed", 1}},
                                     {{"folder", a2}, {"name", "01甲二.mp3"}, {"preview", "01甲二.mp3"}},
+                                    moved(a10, "x.mp3", "01甲十.mp3"),
+                                    moved(a10, "y.mp3", "02甲十.mp3"),
                                     {{"folder", a10}, {"processed", 2}, {"renamed", 2}},
                                     {{"folder", a10}, {"name", "01甲十.mp3"}, {"preview", "01甲十.mp3"}},
                                     {{"folder", a10}, {"name", "02甲十.mp3"}, {"preview", "02甲十.mp3"}},
+                                    moved(b, "x.mp3", "01乙.mp3"),
                                     {{"folder", b}, {"processed", 1}, {"renamed", 1}},
                                     {{"folder", b}, {"name", "01乙.mp3"}, {"preview", "01乙.mp3"}},
                                 }));

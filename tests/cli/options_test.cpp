@@ -127,7 +127,7 @@ TEST(Options, RejectedCommandLinesGiveTheFirstProblem)
         {{"--help", "--bogus"}, "unknown option '--bogus'"},
         {{"--version", "-x"}, "unknown option '-x'"},
         {{"--version=2"}, "option '--version' takes no value"},
-        {{"--yes", "a"}, "--yes goes with --rename"},
+        {{"--yes", "a"}, "--yes goes with --rename or --undo"},
         {{"--yes"}, "no folder given"},
         {{"--select", "x", "a", "b"}, "--select takes the files of one FOLDER, without --recursive"},
         {{"-r", "--select", "x", "a"}, "--select takes the files of one FOLDER, without --recursive"},

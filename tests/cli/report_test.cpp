@@ -127,13 +127,17 @@ TEST(Reports, TextAndJsonOfOneFolder)
         {"one folder without songs: only a person is told", previewed({}), false, "", "", missing},
         {"no note for a folder found by the walk", previewed({}), false, "", "", "", false},
         {"no note below a recursive FOLDER", previewed({}), true, "", "", "", true, true},
-        {"a pass: the counts, then the table after it, then why a file kept its name",
+        {"a pass: each file it moved, the counts, then why a file kept its name; JSON: each file, the counts, the "
+         "closing table",
          renamed({{"a.mp3", " "}, {"b.mp3", "同名.mp3"}}, 2,
                  {{"a.mp3", "同名.mp3", RowStatus::Renamed, 0}, {"b.mp3", "同名.mp3", RowStatus::NameTaken, 0}}),
          false,
-         "改名完成，共2个文件，成功转换了1文件\n"
-         "a.mp3  →   \n"
-         "b.mp3  →  同名.mp3\n",
+         "a.mp3  →  同名.mp3\n"
+         "改名完成，共2个文件，成功转换了1文件\n",
+         R"({"name":"a.mp3","new_name":"同名.mp3","status":"renamed"})"
+         "\n"
+         R"({"name":"b.mp3","new_name":"同名.mp3","status":"name_taken","reason":"the name '同名.mp3' is taken"})"
+         "\n"
          R"({"processed":2,"renamed":1})"
          "\n"
          R"({"name":"a.mp3","preview":" "})"
@@ -143,7 +147,9 @@ TEST(Reports, TextAndJsonOfOneFolder)
          "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken\n"},
         {"a pass in several folders names each file by its path",
          renamed({{"c.mp3", " "}}, 1, {{"c.mp3", "", RowStatus::NoTitle, 0}}), true,
-         "/music/a:\n改名完成，共1个文件，成功转换了0文件\nc.mp3  →   \n",
+         "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
+         R"({"folder":"/music/a","name":"c.mp3","status":"no_title","reason":"the tag holds no title"})"
+         "\n"
          R"({"folder":"/music/a","processed":1,"renamed":0})"
          "\n"
          R"({"folder":"/music/a","name":"c.mp3","preview":" "})"
@@ -152,13 +158,15 @@ TEST(Reports, TextAndJsonOfOneFolder)
         {"several folders: a pass over nothing in a folder now empty is left out", renamed({}, 0, {}), true, "", "", "",
          false, true},
         {"several folders: a pass over nothing is shown while the folder has songs", renamed({{"d.mp3", " "}}, 0, {}),
-         true, "/music/a:\n改名完成，共0个文件，成功转换了0文件\nd.mp3  →   \n",
+         true, "/music/a:\n改名完成，共0个文件，成功转换了0文件\n",
          R"({"folder":"/music/a","processed":0,"renamed":0})"
          "\n"
          R"({"folder":"/music/a","name":"d.mp3","preview":" "})"
          "\n"},
         {"several folders: a pass that took files is shown though none are left",
          renamed({}, 1, {{"f.mp3", "", RowStatus::Gone, 0}}), true, "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
+         R"({"folder":"/music/a","name":"f.mp3","status":"gone","reason":"the file is gone"})"
+         "\n"
          R"({"folder":"/music/a","processed":1,"renamed":0})"
          "\n",
          "kelvaro-cli: '/music/a/f.mp3' not renamed: the file is gone\n", false, true},
@@ -304,6 +312,8 @@ TEST(Reports, PreviewGivesEachRowThatWouldNotBeRenamedItsReason)
          withFacts(renamed({{"e.mp3", "e.mp3"}}, 1, {{"e.mp3", "e.mp3", RowStatus::AlreadyNamed, 0}}),
                    {{true, RowStatus::AlreadyNamed, 0}}),
          false, "kelvaro-cli: 'e.mp3' keeps its name: it is named so already\n",
+         R"({"name":"e.mp3","new_name":"e.mp3","status":"already_named","reason":"it is named so already"})"
+         "\n"
          R"({"processed":1,"renamed":0})"
          "\n"
          R"({"name":"e.mp3","preview":"e.mp3"})"

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+// Runs that are interrupted, that race another program, or whose output fails: nothing half-done, and
+// exactly what happened said.
+#include "cli/signals.h"
+#include "engine/journalstore.h"
+#include "tests/cli/clitesting.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kelvaro::testing;
+
+namespace {
+
+// Moves, but waits on a pipe before each move after the first, so the test can send its signal between.
+class HeldMoves final : public ForwardingFileSystem
+{
+public:
+    HeldMoves(int started, int resume)
+        : ForwardingFileSystem(std::make_unique<PosixFileSystem>()), m_started(started), m_resume(resume)
+    {
+    }
+
+    MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
+                    const std::string &privateName) override
+    {
+        MoveResult moved = inner().move(folder, from, to, privateName);
+        if (m_moves++ == 0) {
+            char byte = 1;
+            (void)!::write(m_started, &byte, 1);
+            (void)!::read(m_resume, &byte, 1);
+        }
+        return moved;
+    }
+
+private:
+    int m_started;
+    int m_resume;
+    int m_moves = 0;
+};
+
+std::vector<std::string> journalsIn(const std::string &root)
+{
+    std::vector<std::string> names;
+    for (const auto &folder : std::filesystem::directory_iterator(root))
+        for (const auto &journal : std::filesystem::directory_iterator(folder))
+            names.push_back(journal.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+// A child process sent SIGINT in the middle of a pass lets the file in hand finish, closes its journal,
+// says what it did and exits 130.
+TEST(CliInterrupt, SigintInThePassEndsItAfterTheFileInHandWithAReport)
+{
+    TempDir dir;
+    TempDir state;
+    TempDir out;
+    for (int i = 1; i <= 5; ++i)
+        dir.write("0" + std::to_string(i) + ".mp3", tagged("歌" + std::to_string(i)));
+    int started[2];
+    int resume[2];
+    ASSERT_EQ(::pipe(started), 0);
+    ASSERT_EQ(::pipe(resume), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const kelvaro::cli::StopRequest &stop = kelvaro::cli::handleStopSignals();
+        std::istringstream in;
+        std::ofstream report(out.file("out"));
+        std::ofstream errors(out.file("err"));
+        kelvaro::cli::Environment env(in, report, errors);
+        env.stop = &stop.requested;
+        env.stopSignal = &stop.signal;
+        env.journalRoot = state.path();
+        env.fileSystem = [&](const std::string &) { return std::make_unique<HeldMoves>(started[1], resume[0]); };
+        const int status = kelvaro::cli::run({"--rename", "--yes", dir.path()}, env);
+        report.flush();
+        errors.flush();
+        _exit(status);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(started[0], &byte, 1), 1);
+    ASSERT_EQ(::kill(child, SIGINT), 0);
+    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_EQ(readFile(out.file("out")), "01.mp3  →  歌1.mp3\n改名完成，共1个文件，成功转换了1文件\n");
+    EXPECT_NE(readFile(out.file("err")).find("stopped"), std::string::npos);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"02.mp3", "03.mp3", "04.mp3", "05.mp3", "歌1.mp3"}));
+    const std::vector<std::string> journals = journalsIn(state.path());
+    ASSERT_EQ(journals.size(), 1u);
+    EXPECT_TRUE(journals[0].ends_with(".journal")) << "closed: " << journals[0];
+}
+
+// Run again on a folder already renamed, nothing is wrong: every file has its name.
+TEST(CliInterrupt, ARerunOnARenamedFolderExitsZero)
+{
+    TempDir dir;
+    TempDir state;
+    dir.write("01.mp3", tagged("晴天"));
+    dir.write("02.mp3", tagged("七里香"));
+    const auto journals = [&](kelvaro::cli::Environment &env) { env.journalRoot = state.path(); };
+    ASSERT_EQ(runCli({"--rename", "--yes", dir.path()}, {}, false, journals).status, 0);
+    const Result again = runCli({"--rename", "--yes", dir.path()}, {}, false, journals);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "kelvaro-cli: '七里香.mp3' keeps its name: it is named so already\n"
+                         "kelvaro-cli: '晴天.mp3' keeps its name: it is named so already\n");
+}
+
+namespace {
+
+// An answer that comes only after something else has happened: another program changing a file while the
+// question waits.
+class LateAnswer final : public std::streambuf
+{
+public:
+    LateAnswer(std::function<void()> meanwhile, std::string answer)
+        : m_meanwhile(std::move(meanwhile)), m_answer(std::move(answer))
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (m_meanwhile) {
+            m_meanwhile();
+            m_meanwhile = nullptr;
+            setg(m_answer.data(), m_answer.data(), m_answer.data() + m_answer.size());
+            return traits_type::to_int_type(m_answer[0]);
+        }
+        return traits_type::eof();
+    }
+
+private:
+    std::function<void()> m_meanwhile;
+    std::string m_answer;
+};
+
+} // namespace
+
+// The name a person confirmed is the name given, and only to the file it was shown for.
+TEST(CliInterrupt, AFileChangedWhileTheQuestionWaitsKeepsItsName)
+{
+    TempDir dir;
+    TempDir state;
+    dir.write("01.mp3", tagged("晴天"));
+    dir.write("02.mp3", tagged("七里香"));
+    LateAnswer answer([&] { dir.write("02.mp3", tagged("稻香")); }, "y\n");
+    std::istream in(&answer);
+    std::ostringstream out;
+    std::ostringstream err;
+    kelvaro::cli::Environment env(in, out, err);
+    env.stdinIsTerminal = true;
+    env.journalRoot = state.path();
+    EXPECT_EQ(kelvaro::cli::run({"--rename", dir.path()}, env), 1);
+    EXPECT_NE(err.str().find("'02.mp3' not renamed: it changed since the preview showed '七里香.mp3'"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"02.mp3", "晴天.mp3"}));
+}
+
+// A folder swapped for a link to another one after the walk found it: nothing moves in the other folder.
+TEST(CliInterrupt, AFolderSwappedForALinkAfterTheWalkMovesNothingElsewhere)
+{
+    TempDir root;
+    TempDir elsewhere;
+    TempDir state;
+    const std::string album = makeFolder(root, "album");
+    writeIn(album, "01.mp3", tagged("晴天"));
+    elsewhere.write("01.mp3", tagged("别处"));
+    const auto swap = [&](kelvaro::cli::Environment &env) {
+        env.journalRoot = state.path();
+        env.fileSystem = [&, swapped = false](const std::string &folder) mutable {
+            if (folder == album && !swapped) {
+                // The walk listed the root first; this is the job's own file system, made once it starts.
+                swapped = true;
+            } else if (folder == album) {
+                std::filesystem::rename(album, root.file("moved"));
+                std::filesystem::create_directory_symlink(elsewhere.path(), album);
+            }
+            return std::make_unique<TestFileSystem>();
+        };
+    };
+    const Result r = runCli({"-r", "-j1", "--rename", "--yes", root.path()}, {}, false, swap);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read the folder '" + album + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"01.mp3"}) << "nothing moved in the other folder";
+    EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"01.mp3"});
+}
