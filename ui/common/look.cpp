@@ -27,6 +27,12 @@ constexpr qreal kFirstBaselineEm = 0.95;
 constexpr qreal kBelowLastBaselineEm = 0.25;
 // Closer than this, the characters of two lines would touch.
 constexpr qreal kTightestLineEm = 1.05;
+// Measured on Noto Serif CJK's outlines: its tallest characters (音, （) reach this far above the
+// baseline, its descenders (g, p, y, |) this far below it.
+constexpr qreal kCharacterTopEm = 0.85;
+constexpr qreal kCharacterBottomEm = 0.27;
+// A search for whole device pixels goes no further: a menu bar a few pixels higher is not noticed.
+constexpr int kMostExtraPixels = 4;
 
 // The largest line height, in percent of the font's own spacing, at which `fits` holds.
 template <class Fits> int largestFitting(Fits fits)
@@ -50,6 +56,21 @@ void setLineHeight(QTextDocument *document, int percent)
     QTextCursor cursor(document);
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(lines);
+}
+
+// The device pixel rows a line's characters take above and below its baseline at `em` device pixels.
+int rowsAbove(qreal em)
+{
+    return int(std::lround(kCharacterTopEm * em));
+}
+int rowsBelow(qreal em)
+{
+    return int(std::lround(kCharacterBottomEm * em));
+}
+
+bool isWhole(qreal value)
+{
+    return std::abs(value - std::round(value)) < 1e-6;
 }
 
 // Paints a label's plain text in place of the label, with the lines of songLines.
@@ -147,6 +168,34 @@ int extraTopRoom(const QFont &font)
 {
     const qreal room = QFontMetricsF(font).ascent() - kSongAscentEm * QFontInfo(font).pixelSize();
     return std::max(0, int(std::ceil(room)));
+}
+
+OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio)
+{
+    // Only rows the area covers whole: a frame may paint the pixel its edge falls in.
+    const int top = int(std::ceil(area.top() * devicePixelRatio - 1e-6));
+    const int bottom = int(std::floor((area.top() + area.height()) * devicePixelRatio + 1e-6));
+    const int rows = bottom - top;
+    OneLine line{font, 0};
+    line.font.setHintingPreference(QFont::PreferNoHinting);
+    int size = QFontInfo(font).pixelSize();
+    qreal em = size * devicePixelRatio;
+    while (size > 1 && rowsAbove(em) + rowsBelow(em) > rows) {
+        line.font.setPixelSize(--size);
+        em = size * devicePixelRatio;
+    }
+    const int spare = std::max(0, rows - rowsAbove(em) - rowsBelow(em));
+    line.baseline = (top + spare / 2 + rowsAbove(em)) / devicePixelRatio;
+    return line;
+}
+
+int wholeDevicePixels(int height, qreal devicePixelRatio)
+{
+    for (int tried = height; tried <= height + kMostExtraPixels; ++tried) {
+        if (isWhole(tried * devicePixelRatio))
+            return tried;
+    }
+    return height;
 }
 
 } // namespace kelvaro::ui

@@ -43,6 +43,22 @@ void fitLines(QTextEdit *edit);
 // measured for 宋体 reaches up by this much to show the line whole.
 int extraTopRoom(const QFont &font);
 
+// How a box one line high, measured for 宋体, shows a line of the Song font whole.
+struct OneLine
+{
+    QFont font;         // unhinted: hinting moves the characters' tops and bottoms by a device pixel
+    qreal baseline = 0; // in the coordinates of the box's area
+};
+// Noto Serif CJK's line is about 1.44 em high, its characters from their tops to the descenders' ends about
+// 1.12 em: such a box holds the characters only, placed by where they reach rather than by the line, and
+// a box too low for even those (a framed box 17 pixels high) gets a smaller size of `font`, the largest
+// that fits. The baseline centres them in the whole device pixel rows of `area`.
+OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio);
+
+// The smallest height from `height` up whose device pixels are whole at `devicePixelRatio`, so what lies
+// below it starts on a pixel's edge; `height` itself when none is near.
+int wholeDevicePixels(int height, qreal devicePixelRatio);
+
 } // namespace kelvaro::ui
 
 #endif
