@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "ui/common/look.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStringList>
+#include <QStyleOptionFrame>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +107,33 @@ private:
     QLabel *m_label;
 };
 
+class WholePixelFrames final : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_Frame || isWhole(painter->device()->devicePixelRatioF())) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // Drawn in device pixels: the world transform that undoes what follows it.
+        const QTransform toDevice = painter->deviceTransform();
+        const QRectF covered = toDevice.mapRect(QRectF(option->rect));
+        QStyleOptionFrame frame;
+        if (const auto *given = qstyleoption_cast<const QStyleOptionFrame *>(option))
+            frame = *given;
+        else
+            static_cast<QStyleOption &>(frame) = *option;
+        // Rounded as Qt rounds the box's own place on the screen, so the lines are its outermost pixels.
+        frame.rect = QRect(covered.topLeft().toPoint(), covered.size().toSize());
+        painter->save();
+        painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+        QProxyStyle::drawPrimitive(element, &frame, painter, widget);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QRect twipsRect(int left, int top, int width, int height)
@@ -187,6 +219,17 @@ OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio)
     const int spare = std::max(0, rows - rowsAbove(em) - rowsBelow(em));
     line.baseline = (top + spare / 2 + rowsAbove(em)) / devicePixelRatio;
     return line;
+}
+
+void frameOnWholePixels(QWidget *box)
+{
+    // One for all boxes, gone with the application.
+    static QPointer<WholePixelFrames> style;
+    if (!style) {
+        style = new WholePixelFrames;
+        style->setParent(QCoreApplication::instance());
+    }
+    box->setStyle(style);
 }
 
 int wholeDevicePixels(int height, qreal devicePixelRatio)

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 class QRectF;
 class QTextEdit;
 class QTextLayout;
@@ -58,6 +59,12 @@ OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio)
 // The smallest height from `height` up whose device pixels are whole at `devicePixelRatio`, so what lies
 // below it starts on a pixel's edge; `height` itself when none is near.
 int wholeDevicePixels(int height, qreal devicePixelRatio);
+
+// Under fractional scaling the style draws a box's one-pixel frame across a device pixel's middle, where
+// what the box holds paints over it and a line drops out. Makes `box` draw its frame on the outermost
+// whole device pixels it covers instead, one device pixel wide; at whole ratios the style draws it as
+// ever.
+void frameOnWholePixels(QWidget *box);
 
 } // namespace kelvaro::ui
 

@@ -131,6 +131,7 @@ void form1::createLabels(QWidget *client)
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
     work_path->setCursor(pathCursor());
+    frameOnWholePixels(work_path);
     connect(new ClickDetector(work_path), &ClickDetector::clicked, this, &form1::choose_work_path);
 
     Image1 = new QLabel(client);
@@ -169,6 +170,7 @@ void form1::createLists(QWidget *client)
         list->setUniformItemSizes(true);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setItemDelegate(delegate);
+        frameOnWholePixels(list);
     }
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &form1::selectRows);
     keepListsInStep();
