@@ -216,8 +216,9 @@ OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio)
         line.font.setPixelSize(--size);
         em = size * devicePixelRatio;
     }
-    const int spare = std::max(0, rows - rowsAbove(em) - rowsBelow(em));
-    line.baseline = (top + spare / 2 + rowsAbove(em)) / devicePixelRatio;
+    // Any odd spare row goes below, where the descenders are.
+    const int above = top + std::max(0, rows - rowsAbove(em) - rowsBelow(em)) / 2 + rowsAbove(em);
+    line.baseline = above / devicePixelRatio;
     return line;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 
 namespace kelvaro::ui {
@@ -39,11 +40,7 @@ std::optional<std::string> localPath(const QUrl &url)
 
 bool canDropFolder(const QList<QUrl> &urls)
 {
-    for (const QUrl &url : urls) {
-        if (localPath(url))
-            return true;
-    }
-    return false;
+    return std::ranges::any_of(urls, [](const QUrl &url) { return localPath(url).has_value(); });
 }
 
 std::optional<std::string> droppedFolder(const QList<QUrl> &urls, engine::FileSystem &fs)
