@@ -332,7 +332,7 @@ void ChooserTest::longFolderShowsItsEnd()
     const QString end = label->shownText();
     QVERIFY2(end.startsWith(QChar(0x2026)) && end.endsWith(QStringLiteral("/<b>最后一层")), qPrintable(end));
     QVERIFY(full.endsWith(end.mid(1)));
-    QVERIFY(label->fontMetrics().horizontalAdvance(end) <= label->contentsRect().width());
+    QVERIFY(QFontMetrics(label->shownLine().font).horizontalAdvance(end) <= label->contentsRect().width());
     QCOMPARE(shownToolTip(label->toolTip()), full);
 
     doubleClickFolder(&dialog, QStringLiteral("/"));

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -119,6 +121,7 @@ private slots:
     void unusableStoreNeverStopsTheTool();
     void listsStayInStep();
     void cutNamesShowWholeInToolTips();
+    void toolTipsSayWhy();
     void longWorkFolderShowsItsEnd();
     void elisionKeepsWholeCharacters_data();
     void elisionKeepsWholeCharacters();
@@ -596,7 +599,7 @@ void Form1Test::cutNamesShowWholeInToolTips()
 {
     const QString longTitle = QStringLiteral("月亮代表我的心月亮代表我的心月");
     const QString longFile = QStringLiteral("<b>a very long file name of a live concert recording.mp3");
-    m_album = makeAlbum({QStringLiteral("甜蜜蜜"), longTitle});
+    m_album = makeAlbum({QStringLiteral("甜蜜蜜"), longTitle, longTitle});
     m_album->write(longFile.toStdString(), mp3WithTag(titleField(gbk("小城故事"))));
     storeAlbum("0", "0");
     openWindow();
@@ -604,13 +607,74 @@ void Form1Test::cutNamesShowWholeInToolTips()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QListView *List1 = list("List1");
     QListView *List2 = list("List2");
-    QCOMPARE(rowTexts(List1), (QStringList{"01.mp3", "02.mp3", longFile}));
+    QCOMPARE(rowTexts(List1), (QStringList{"01.mp3", "02.mp3", "03.mp3", longFile}));
 
     QCOMPARE(toolTipOf(List2, 1), longTitle + QStringLiteral(".mp3"));
-    QCOMPARE(toolTipOf(List1, 2), longFile);
+    QCOMPARE(toolTipOf(List1, 3), longFile);
     QCOMPARE(toolTipOf(List2, 0), QString());
     QCOMPARE(toolTipOf(List1, 0), QString());
-    QCOMPARE(toolTipOf(List2, 2), QString());
+    QCOMPARE(toolTipOf(List2, 3), QString());
+    // Cut and left by the pass: the whole name, then why.
+    QCOMPARE(toolTipOf(List2, 2), longTitle + QStringLiteral(".mp3\n前面的文件会先用这个名字，改名时会跳过它"));
+}
+
+// Each row that shows 转换失败, or whose name the pass would leave, says why in its tool tip; the reasons
+// follow every pass, also the one a click in List1 makes.
+void Form1Test::toolTipsSayWhy()
+{
+    m_album = makeAlbum({QStringLiteral("月亮代表我的心"), QString(), QString(), QString(), QStringLiteral("AC/DC"),
+                         QStringLiteral("在水一方"), QStringLiteral("甜蜜蜜"), QStringLiteral("甜蜜蜜"),
+                         QStringLiteral("我只在乎你"), QStringLiteral("千言万语")});
+    m_album->write("02.mp3", mp3WithoutTag());
+    m_album->write("04.mp3", mp3WithTag(titleField("\x01" + gbk("歌"))));
+    m_album->write("小城故事.mp3", mp3WithTag(titleField(gbk("小城故事"))));
+    std::filesystem::create_directory(m_album->file("在水一方.mp3"));
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListView *List2 = list("List2");
+    const auto reasons = [List2] {
+        QStringList tips;
+        for (int row = 0; row < List2->model()->rowCount(); ++row)
+            tips.append(List2->model()->index(row, 0).data(Qt::ToolTipRole).toString());
+        return tips;
+    };
+    const QString taken = QStringLiteral("目录里已经有这个名字的文件，改名时会跳过它");
+    const QString takenFirst = QStringLiteral("前面的文件会先用这个名字，改名时会跳过它");
+    QStringList want = {QString(),
+                        QStringLiteral("文件里没有歌曲标签"),
+                        QStringLiteral("标签里没有歌名"),
+                        QStringLiteral("歌名里有无法显示的字符或控制字符"),
+                        QStringLiteral("新文件名含有“/”，会离开工作目录"),
+                        taken,
+                        QString(),
+                        takenFirst,
+                        QString(),
+                        QString(),
+                        QStringLiteral("文件已经是这个名字")};
+    QCOMPARE(rowTexts(list("List1")).last(), QStringLiteral("小城故事.mp3"));
+    QCOMPARE(rowTexts(List2).mid(1, 4), QStringList(4, QStringLiteral("转换失败")));
+    QCOMPARE(reasons(), want);
+    QCOMPARE(toolTipOf(List2, 1), want[1]);
+    QCOMPARE(toolTipOf(List2, 0), QString());
+
+    // Changed after the scan: one file gone, one a folder now. A click shows it.
+    std::filesystem::remove(m_album->file("09.mp3"));
+    std::filesystem::remove(m_album->file("10.mp3"));
+    std::filesystem::create_directory(m_album->file("10.mp3"));
+    clickRow(list("List1"), 0);
+    want[8] = QStringLiteral("文件已经不在了");
+    want[9] = QStringLiteral("无法读取文件：") + QString::fromLocal8Bit(std::strerror(EISDIR));
+    QCOMPARE(reasons(), want);
+
+    // Only selected files: the rows out of scope have nothing to say until they are clicked.
+    action(QStringLiteral("m_setting_3_1"))->trigger();
+    QCOMPARE(reasons(), QStringList(want.size()));
+    clickRow(list("List1"), 1);
+    QStringList selected(want.size());
+    selected[1] = want[1];
+    QCOMPARE(reasons(), selected);
 }
 
 void Form1Test::longWorkFolderShowsItsEnd()
@@ -633,7 +697,7 @@ void Form1Test::longWorkFolderShowsItsEnd()
     const QString shown = label->shownText();
     QVERIFY2(shown.startsWith(QChar(0x2026)) && shown.endsWith(QStringLiteral("/最后一层")), qPrintable(shown));
     QVERIFY(full.endsWith(shown.mid(1)));
-    QVERIFY(label->fontMetrics().horizontalAdvance(shown) <= label->contentsRect().width());
+    QVERIFY(QFontMetrics(label->shownLine().font).horizontalAdvance(shown) <= label->contentsRect().width());
     QCOMPARE(shownToolTip(label->toolTip()), full);
 
     m_window->show();

@@ -1,4 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "engine/rowstatus.h"
+#include "engine/session.h"
+#include "ui/main/rowreason.h"
 #include "ui/main/rowsmodel.h"
 
 #include <QAbstractItemModelTester>
@@ -8,10 +11,16 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
+using kelvaro::engine::RowFact;
+using kelvaro::engine::RowStatus;
 using kelvaro::ui::RowsModel;
+
+Q_DECLARE_METATYPE(RowStatus)
 
 namespace {
 
@@ -39,6 +48,11 @@ private slots:
     void updateKeepsTheTextOfUnchangedRows();
     void viewKeepsItsPlaceOnlyForTheSameRows_data();
     void viewKeepsItsPlaceOnlyForTheSameRows();
+    void reasonsInWords_data();
+    void reasonsInWords();
+    void toolTipsFollowTheFacts();
+    void toolTipJoinsWholeTextAndReason_data();
+    void toolTipJoinsWholeTextAndReason();
 };
 
 void RowsModelTest::rowsShowByTheDisplayRule()
@@ -124,6 +138,88 @@ void RowsModelTest::viewKeepsItsPlaceOnlyForTheSameRows()
     QCOMPARE(view.selectionModel()->selectedIndexes().size(), keeps ? 1 : 0);
     if (keeps)
         QCOMPARE(view.verticalScrollBar()->value(), scrolled);
+}
+
+void RowsModelTest::reasonsInWords_data()
+{
+    QTest::addColumn<bool>("inScope");
+    QTest::addColumn<RowStatus>("status");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+
+    const QString eacces = QString::fromLocal8Bit(std::strerror(EACCES));
+    QTest::newRow("renamed") << true << RowStatus::Renamed << 0 << QString();
+    QTest::newRow("out of scope") << false << RowStatus::NoTag << 0 << QString();
+    QTest::newRow("already named") << true << RowStatus::AlreadyNamed << 0 << "文件已经是这个名字";
+    QTest::newRow("name taken") << true << RowStatus::NameTaken << 0 << "目录里已经有这个名字的文件，改名时会跳过它";
+    QTest::newRow("taken by an earlier row")
+        << true << RowStatus::NameTakenByEarlierRow << 0 << "前面的文件会先用这个名字，改名时会跳过它";
+    QTest::newRow("leaves the folder") << true << RowStatus::LeavesFolder << 0 << "新文件名含有“/”，会离开工作目录";
+    QTest::newRow("no tag") << true << RowStatus::NoTag << 0 << "文件里没有歌曲标签";
+    QTest::newRow("no title") << true << RowStatus::NoTitle << 0 << "标签里没有歌名";
+    QTest::newRow("not text") << true << RowStatus::NotText << 0 << "歌名里有无法显示的字符或控制字符";
+    QTest::newRow("unreadable") << true << RowStatus::Unreadable << EACCES << "无法读取文件：" + eacces;
+    QTest::newRow("unreadable, another error")
+        << true << RowStatus::Unreadable << EIO << "无法读取文件：" + QString::fromLocal8Bit(std::strerror(EIO));
+    QTest::newRow("gone") << true << RowStatus::Gone << 0 << "文件已经不在了";
+    QTest::newRow("refused") << true << RowStatus::Refused << EACCES << "系统拒绝改名：" + eacces;
+    QTest::newRow("under two names") << true << RowStatus::LeftUnderTwoNames << 0 << "文件同时留在旧名和新名下";
+}
+
+void RowsModelTest::reasonsInWords()
+{
+    QFETCH(bool, inScope);
+    QFETCH(RowStatus, status);
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    QCOMPARE(kelvaro::ui::rowReason(RowFact{inScope, status, error}), reason);
+}
+
+// The reasons ride with the rows: each pass hands over its facts with them, and a row without a reason
+// has no tool tip at all.
+void RowsModelTest::toolTipsFollowTheFacts()
+{
+    RowsModel model;
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto tip = [&model](int row) { return model.index(row).data(Qt::ToolTipRole); };
+    model.setRows({"a.mp3", "b.mp3", "c.mp3"},
+                  {{true, RowStatus::Renamed, 0}, {true, RowStatus::NoTag, 0}, {false, RowStatus::Renamed, 0}});
+    QVERIFY(!tip(0).isValid());
+    QCOMPARE(tip(1).toString(), QStringLiteral("文件里没有歌曲标签"));
+    QVERIFY(!tip(2).isValid());
+
+    // A preview: one change for names and reasons alike, so a view repaints once.
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    model.updateRows({"a.mp3", "b.mp3", "c.mp3"},
+                     {{true, RowStatus::Gone, 0}, {true, RowStatus::Renamed, 0}, {true, RowStatus::Renamed, 0}});
+    QCOMPARE(changes.size(), 1);
+    QVERIFY(changes[0][2].value<QList<int>>().contains(Qt::ToolTipRole));
+    QCOMPARE(tip(0).toString(), QStringLiteral("文件已经不在了"));
+    QVERIFY(!tip(1).isValid());
+
+    model.setRows({"a.mp3", "b.mp3"});
+    QVERIFY(!tip(0).isValid());
+}
+
+void RowsModelTest::toolTipJoinsWholeTextAndReason_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("neither") << false << QString() << QString();
+    QTest::newRow("cut") << true << QString() << "很长的歌名.mp3";
+    QTest::newRow("a reason") << false << "文件已经是这个名字"
+                              << "文件已经是这个名字";
+    QTest::newRow("cut, with a reason") << true << "文件已经是这个名字"
+                                        << "很长的歌名.mp3\n文件已经是这个名字";
+}
+
+void RowsModelTest::toolTipJoinsWholeTextAndReason()
+{
+    QFETCH(bool, cut);
+    QFETCH(QString, reason);
+    QFETCH(QString, tip);
+    QCOMPARE(kelvaro::ui::rowToolTip(QStringLiteral("很长的歌名.mp3"), cut, reason), tip);
 }
 
 QTEST_MAIN(RowsModelTest)

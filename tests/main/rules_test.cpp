@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
+#include "engine/posixfs.h"
+#include "tests/support/tempdir.h"
 #include "ui/main/chooserrules.h"
 #include "ui/main/displaytext.h"
+#include "ui/main/droppedfolder.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QUrl>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,5 +155,63 @@ TEST(DisplayRule, Utf8AsItIsElseGbkElseReplacement)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes);
         EXPECT_EQ(displayText(c.bytes), QString::fromUtf16(c.shown));
+    }
+}
+
+TEST(Drop, LocalPathKeepsTheBytes)
+{
+    const struct
+    {
+        const char *url;
+        std::optional<std::string> path;
+    } cases[] = {
+        {"file:///home/me/music", "/home/me/music"},
+        {"file:///home/me/music/", "/home/me/music"},
+        {"file:///", "/"},
+        {"file:///home/%E9%9F%B3%E4%B9%90", "/home/音乐"},
+        {"file:///home/%D2%F4%C0%D6", "/home/\xd2\xf4\xc0\xd6"},
+        {"file:///a%20b/%25", "/a b/%"},
+        {"file://localhost/srv", "/srv"},
+        {"file://server/share", std::nullopt},
+        {"http://example.org/music", std::nullopt},
+        {"smb://server/music", std::nullopt},
+        {"music", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(localPath(QUrl::fromEncoded(c.url)), c.path);
+    }
+}
+
+// A folder stands for itself, a file for the folder that holds it; the first local URL decides.
+TEST(Drop, TheFolderADropMeans)
+{
+    const kelvaro::testing::TempDir dir;
+    std::filesystem::create_directory(dir.file("album"));
+    dir.write("album/01.mp3", "x");
+    std::filesystem::create_directory(dir.file("\xb8\xe8"));
+    const auto url = [&dir](const std::string &name) {
+        return QUrl::fromEncoded("file://" + QByteArray::fromStdString(dir.file(name)).toPercentEncoding("/"));
+    };
+    const QUrl web = QUrl::fromEncoded("https://example.org/album");
+    const struct
+    {
+        const char *name;
+        QList<QUrl> urls;
+        std::optional<std::string> folder;
+    } cases[] = {
+        {"a folder", {url("album")}, dir.file("album")},
+        {"a file", {url("album/01.mp3")}, dir.file("album")},
+        {"a GBK folder", {url("\xb8\xe8")}, dir.file("\xb8\xe8")},
+        {"a missing folder", {url("gone")}, dir.file("gone")},
+        {"the first local one", {web, url("album/01.mp3"), url("\xb8\xe8")}, dir.file("album")},
+        {"none local", {web}, std::nullopt},
+        {"nothing", {}, std::nullopt},
+    };
+    kelvaro::engine::PosixFileSystem fs;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(droppedFolder(c.urls, fs), c.folder);
+        EXPECT_EQ(canDropFolder(c.urls), c.folder.has_value());
     }
 }

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "ui/common/look.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStringList>
+#include <QStyleOptionFrame>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTransform>
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +32,12 @@ constexpr qreal kFirstBaselineEm = 0.95;
 constexpr qreal kBelowLastBaselineEm = 0.25;
 // Closer than this, the characters of two lines would touch.
 constexpr qreal kTightestLineEm = 1.05;
+// Measured on Noto Serif CJK's outlines: its tallest characters (音, （) reach this far above the
+// baseline, its descenders (g, p, y, |) this far below it.
+constexpr qreal kCharacterTopEm = 0.85;
+constexpr qreal kCharacterBottomEm = 0.27;
+// A search for whole device pixels goes no further: a menu bar a few pixels higher is not noticed.
+constexpr int kMostExtraPixels = 4;
 
 // The largest line height, in percent of the font's own spacing, at which `fits` holds.
 template <class Fits> int largestFitting(Fits fits)
@@ -50,6 +61,21 @@ void setLineHeight(QTextDocument *document, int percent)
     QTextCursor cursor(document);
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(lines);
+}
+
+// The device pixel rows a line's characters take above and below its baseline at `em` device pixels.
+int rowsAbove(qreal em)
+{
+    return int(std::lround(kCharacterTopEm * em));
+}
+int rowsBelow(qreal em)
+{
+    return int(std::lround(kCharacterBottomEm * em));
+}
+
+bool isWhole(qreal value)
+{
+    return std::abs(value - std::round(value)) < 1e-6;
 }
 
 // Paints a label's plain text in place of the label, with the lines of songLines.
@@ -79,6 +105,33 @@ private:
     }
 
     QLabel *m_label;
+};
+
+class WholePixelFrames final : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_Frame || isWhole(painter->device()->devicePixelRatioF())) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // Drawn in device pixels: the world transform that undoes what follows it.
+        const QTransform toDevice = painter->deviceTransform();
+        const QRectF covered = toDevice.mapRect(QRectF(option->rect));
+        QStyleOptionFrame frame;
+        if (const auto *given = qstyleoption_cast<const QStyleOptionFrame *>(option))
+            frame = *given;
+        else
+            static_cast<QStyleOption &>(frame) = *option;
+        // Rounded as Qt rounds the box's own place on the screen, so the lines are its outermost pixels.
+        frame.rect = QRect(covered.topLeft().toPoint(), covered.size().toSize());
+        painter->save();
+        painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+        QProxyStyle::drawPrimitive(element, &frame, painter, widget);
+        painter->restore();
+    }
 };
 
 } // namespace
@@ -147,6 +200,46 @@ int extraTopRoom(const QFont &font)
 {
     const qreal room = QFontMetricsF(font).ascent() - kSongAscentEm * QFontInfo(font).pixelSize();
     return std::max(0, int(std::ceil(room)));
+}
+
+OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio)
+{
+    // Only rows the area covers whole: a frame may paint the pixel its edge falls in.
+    const int top = int(std::ceil(area.top() * devicePixelRatio - 1e-6));
+    const int bottom = int(std::floor((area.top() + area.height()) * devicePixelRatio + 1e-6));
+    const int rows = bottom - top;
+    OneLine line{font, 0};
+    line.font.setHintingPreference(QFont::PreferNoHinting);
+    int size = QFontInfo(font).pixelSize();
+    qreal em = size * devicePixelRatio;
+    while (size > 1 && rowsAbove(em) + rowsBelow(em) > rows) {
+        line.font.setPixelSize(--size);
+        em = size * devicePixelRatio;
+    }
+    // Any odd spare row goes below, where the descenders are.
+    const int above = top + std::max(0, rows - rowsAbove(em) - rowsBelow(em)) / 2 + rowsAbove(em);
+    line.baseline = above / devicePixelRatio;
+    return line;
+}
+
+void frameOnWholePixels(QWidget *box)
+{
+    // One for all boxes, gone with the application.
+    static QPointer<WholePixelFrames> style;
+    if (!style) {
+        style = new WholePixelFrames;
+        style->setParent(QCoreApplication::instance());
+    }
+    box->setStyle(style);
+}
+
+int wholeDevicePixels(int height, qreal devicePixelRatio)
+{
+    for (int tried = height; tried <= height + kMostExtraPixels; ++tried) {
+        if (isWhole(tried * devicePixelRatio))
+            return tried;
+    }
+    return height;
 }
 
 } // namespace kelvaro::ui

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QWidget;
 class QRectF;
 class QTextEdit;
 class QTextLayout;
@@ -42,6 +43,28 @@ void fitLines(QTextEdit *edit);
 // The room, in pixels, that `font` keeps above its characters beyond what 宋体 keeps: a one-line box
 // measured for 宋体 reaches up by this much to show the line whole.
 int extraTopRoom(const QFont &font);
+
+// How a box one line high, measured for 宋体, shows a line of the Song font whole.
+struct OneLine
+{
+    QFont font;         // unhinted: hinting moves the characters' tops and bottoms by a device pixel
+    qreal baseline = 0; // in the coordinates of the box's area
+};
+// Noto Serif CJK's line is about 1.44 em high, its characters from their tops to the descenders' ends about
+// 1.12 em: such a box holds the characters only, placed by where they reach rather than by the line, and
+// a box too low for even those (a framed box 17 pixels high) gets a smaller size of `font`, the largest
+// that fits. The baseline centres them in the whole device pixel rows of `area`.
+OneLine fitOneLine(const QFont &font, const QRect &area, qreal devicePixelRatio);
+
+// The smallest height from `height` up whose device pixels are whole at `devicePixelRatio`, so what lies
+// below it starts on a pixel's edge; `height` itself when none is near.
+int wholeDevicePixels(int height, qreal devicePixelRatio);
+
+// Under fractional scaling the style draws a box's one-pixel frame across a device pixel's middle, where
+// what the box holds paints over it and a line drops out. Makes `box` draw its frame on the outermost
+// whole device pixels it covers instead, one device pixel wide; at whole ratios the style draws it as
+// ever.
+void frameOnWholePixels(QWidget *box);
 
 } // namespace kelvaro::ui
 

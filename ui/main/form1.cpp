@@ -14,6 +14,7 @@
 #include "ui/info/showonce.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/chooserrules.h"
+#include "ui/main/droppedfolder.h"
 #include "ui/main/fulltextdelegate.h"
 #include "ui/main/messagedialogs.h"
 #include "ui/main/pathlabel.h"
@@ -24,17 +25,22 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStringList>
 #include <QToolButton>
+#include <QWindow>
 #include <span>
 #include <unistd.h>
 
@@ -82,17 +88,19 @@ Settings settingsOf(const engine::Session &session)
 
 } // namespace
 
-form1::form1(QWidget *parent)
+form1::form1(const std::optional<std::string> &folder, QWidget *parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("form1"));
     setWindowTitle(kAppTitle);
     setWindowIcon(appIcon());
+    setAcceptDrops(true);
     createControls();
     createMenus();
+    alignClientToPixels();
     setTabOrder();
-    load();
+    load(folder);
 }
 
 form1::~form1() = default;
@@ -124,6 +132,7 @@ void form1::createLabels(QWidget *client)
     work_path->setAutoFillBackground(true);
     work_path->setBackgroundRole(QPalette::Base);
     work_path->setCursor(pathCursor());
+    frameOnWholePixels(work_path);
     connect(new ClickDetector(work_path), &ClickDetector::clicked, this, &form1::choose_work_path);
 
     Image1 = new QLabel(client);
@@ -162,6 +171,7 @@ void form1::createLists(QWidget *client)
         list->setUniformItemSizes(true);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setItemDelegate(delegate);
+        frameOnWholePixels(list);
     }
     connect(List1->selectionModel(), &QItemSelectionModel::selectionChanged, this, &form1::selectRows);
     keepListsInStep();
@@ -275,14 +285,25 @@ void form1::setTabOrder()
     Com_path_ref->setFocus();
 }
 
-void form1::load()
+// Under fractional scaling a client area that starts inside a device pixel draws the frames of its boxes
+// between pixels, and some of their lines drop out: the menu bar above it is made as high as puts its
+// top edge on a whole pixel.
+void form1::alignClientToPixels()
+{
+    QMenuBar *bar = menuBar();
+    const int height = wholeDevicePixels(bar->sizeHint().height(), devicePixelRatioF());
+    if (bar->minimumHeight() != height || bar->maximumHeight() != height)
+        bar->setFixedHeight(height);
+}
+
+void form1::load(const std::optional<std::string> &folder)
 {
     Settings settings;
     settings.load();
     m_session.numbering = settings.numbering;
     m_session.scope = settings.scope;
     showModes();
-    setWorkPath(settings.lastPath);
+    setWorkPath(folder.value_or(settings.lastPath));
     scan();
 }
 
@@ -292,8 +313,40 @@ void form1::showEvent(QShowEvent *event)
     if (m_placed || event->spontaneous())
         return;
     m_placed = true;
+    connect(windowHandle(), &QWindow::screenChanged, this, &form1::alignClientToPixels);
+    alignClientToPixels();
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - QPoint(width() / 2, height() / 2));
+}
+
+// A folder, or a file standing for the folder that holds it, dragged from a file manager.
+void form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (canDropFolder(event->mimeData()->urls()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void form1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (canDropFolder(event->mimeData()->urls()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+// Dropped, the folder is taken as a folder chosen in the chooser is.
+void form1::dropEvent(QDropEvent *event)
+{
+    const std::optional<std::string> folder = droppedFolder(event->mimeData()->urls(), m_fs);
+    if (!folder) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setWorkPath(*folder);
+    storeAndScan();
 }
 
 void form1::setWorkPath(const std::string &path)
@@ -342,7 +395,7 @@ void form1::showTable()
 {
     m_list1Model->setRows(m_session.table.List1);
     m_fullModel->setRows(m_session.table.List1_full);
-    m_list2Model->setRows(m_session.table.List2);
+    m_list2Model->setRows(m_session.table.List2, m_session.table.facts);
     List1->scrollToTop();
 }
 
@@ -358,7 +411,7 @@ void form1::preview()
 {
     const BusyCursor busy;
     engine::preview(m_session, m_fs, m_previewThreads);
-    m_list2Model->updateRows(m_session.table.List2);
+    m_list2Model->updateRows(m_session.table.List2, m_session.table.facts);
 }
 
 void form1::renameFiles()
@@ -377,6 +430,11 @@ void form1::choose_work_path()
     dialog.exec();
     if (!dialog.PathIn.empty())
         setWorkPath(dialog.PathIn);
+    storeAndScan();
+}
+
+void form1::storeAndScan()
+{
     settingsOf(m_session).saveLastPath();
     scan();
 }

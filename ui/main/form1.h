@@ -12,10 +12,14 @@
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <thread>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QIcon;
 class QItemSelection;
 class QLabel;
@@ -42,8 +46,9 @@ class form1 : public QMainWindow
     Q_DISABLE_COPY_MOVE(form1)
 
 public:
-    // Reads the settings and scans the stored work folder, so the window opens with the names shown.
-    explicit form1(QWidget *parent = nullptr);
+    // Reads the settings and scans the stored work folder, or `folder` for this run when one is given, so
+    // the window opens with the names shown. `folder` is stored as the work folder only as any other is.
+    explicit form1(const std::optional<std::string> &folder = std::nullopt, QWidget *parent = nullptr);
     ~form1() override;
 
 public slots:
@@ -55,6 +60,9 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createControls();
@@ -69,9 +77,11 @@ private:
     void createSettingsMenu();
     void createHelpMenu();
     void setTabOrder();
-    void load();
+    void alignClientToPixels();
+    void load(const std::optional<std::string> &folder);
 
     void setWorkPath(const std::string &path);
+    void storeAndScan();
     void showModes();
     void selectNumbering(QAction *item);
     void selectScope(QAction *item);

@@ -2,6 +2,7 @@
 #include "ui/main/fulltextdelegate.h"
 
 #include "ui/main/chooserrules.h"
+#include "ui/main/rowreason.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,15 +16,17 @@ FullTextDelegate::FullTextDelegate(QObject *parent) : QStyledItemDelegate(parent
 bool FullTextDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                  const QModelIndex &index)
 {
-    if (event->type() != QEvent::ToolTip || !index.isValid() || index.data(Qt::ToolTipRole).isValid())
+    if (event->type() != QEvent::ToolTip || !index.isValid())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
-    if (!isCut(option, index, view)) {
+    const QString tip =
+        rowToolTip(index.data().toString(), isCut(option, index, view), index.data(Qt::ToolTipRole).toString());
+    if (tip.isEmpty()) {
         QToolTip::hideText();
         event->ignore();
         return false;
     }
     const QRect row = view->visualRect(index);
-    QToolTip::showText(event->globalPos(), plainToolTip(index.data().toString()), view->viewport(),
+    QToolTip::showText(event->globalPos(), plainToolTip(tip), view->viewport(),
                        row.intersected(view->viewport()->rect()));
     return true;
 }

@@ -7,7 +7,8 @@
 namespace kelvaro::ui {
 
 // Rows as usual; a row whose text the view cuts short shows the whole of it in a tool tip, so a long
-// name can be read before an irreversible rename.
+// name can be read before an irreversible rename, followed by the row's own tool tip (why it fails or
+// would be left), which shows also when the row is not cut.
 class FullTextDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

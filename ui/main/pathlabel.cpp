@@ -5,8 +5,9 @@
 #include "ui/main/displaytext.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QStyle>
+#include <QPointF>
 
 namespace kelvaro::ui {
 
@@ -25,7 +26,12 @@ void PathLabel::setPath(const std::string &bytes)
 
 QString PathLabel::shownText() const
 {
-    return elideStart(text(), fontMetrics(), textArea().width()).shown;
+    return elideStart(text(), QFontMetrics(shownLine().font), textArea().width()).shown;
+}
+
+OneLine PathLabel::shownLine() const
+{
+    return fitOneLine(font(), textArea(), devicePixelRatioF());
 }
 
 // Where QLabel itself would put a left-aligned line: inside the frame and margin, and indented by half an
@@ -44,8 +50,11 @@ void PathLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     drawFrame(&painter);
-    style()->drawItemText(&painter, textArea(), int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
-                          isEnabled(), shownText(), foregroundRole());
+    const OneLine line = shownLine();
+    painter.setFont(line.font);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    painter.setClipRect(contentsRect());
+    painter.drawText(QPointF(textArea().left(), line.baseline), shownText());
 }
 
 void PathLabel::resizeEvent(QResizeEvent *event)
@@ -63,7 +72,7 @@ void PathLabel::changeEvent(QEvent *event)
 
 void PathLabel::updateToolTip()
 {
-    const bool elided = elideStart(text(), fontMetrics(), textArea().width()).elided;
+    const bool elided = elideStart(text(), QFontMetrics(shownLine().font), textArea().width()).elided;
     setToolTip(elided ? plainToolTip(text()) : QString());
 }
 

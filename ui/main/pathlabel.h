@@ -2,6 +2,8 @@
 #ifndef KELVARO_UI_MAIN_PATHLABEL_H
 #define KELVARO_UI_MAIN_PATHLABEL_H
 
+#include "ui/common/look.h"
+
 #include <QLabel>
 #include <QRect>
 #include <QString>
@@ -11,7 +13,8 @@ namespace kelvaro::ui {
 
 // A folder's path on one line. Its text is always the whole path as shown by displayText; when that
 // does not fit, the label paints the path's end, elided at the start, and the tool tip gives the whole.
-// The exact bytes of the path ride along, since the text cannot always give them back.
+// The line is placed by fitOneLine, so the box measured for 宋体 shows its characters whole. The exact
+// bytes of the path ride along, since the text cannot always give them back.
 class PathLabel : public QLabel
 {
     Q_OBJECT
@@ -24,6 +27,8 @@ public:
     const std::string &path() const { return m_path; }
     // What the label paints: text(), or its elided end.
     QString shownText() const;
+    // How it paints it, at the pixel ratio it is shown at.
+    OneLine shownLine() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

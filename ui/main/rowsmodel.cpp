@@ -2,6 +2,9 @@
 #include "ui/main/rowsmodel.h"
 
 #include "ui/main/displaytext.h"
+#include "ui/main/rowreason.h"
+
+#include <algorithm>
 
 namespace kelvaro::ui {
 
@@ -14,12 +17,16 @@ int RowsModel::rowCount(const QModelIndex &parent) const
 
 QVariant RowsModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_texts.size())
+    if (!index.isValid() || index.row() >= m_texts.size())
         return {};
-    return m_texts[index.row()];
+    if (role == Qt::DisplayRole)
+        return m_texts[index.row()];
+    if (role == Qt::ToolTipRole && index.row() < m_reasons.size() && !m_reasons[index.row()].isEmpty())
+        return m_reasons[index.row()];
+    return {};
 }
 
-void RowsModel::setRows(const std::vector<std::string> &names)
+void RowsModel::setRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts)
 {
     beginResetModel();
     m_names = names;
@@ -27,13 +34,14 @@ void RowsModel::setRows(const std::vector<std::string> &names)
     m_texts.reserve(qsizetype(names.size()));
     for (const std::string &name : names)
         m_texts.append(displayText(name));
+    setReasons(facts);
     endResetModel();
 }
 
-void RowsModel::updateRows(const std::vector<std::string> &names)
+void RowsModel::updateRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts)
 {
     if (names.size() != m_names.size() || names.empty()) {
-        setRows(names);
+        setRows(names, facts);
         return;
     }
     for (std::size_t row = 0; row < names.size(); ++row) {
@@ -42,7 +50,17 @@ void RowsModel::updateRows(const std::vector<std::string> &names)
             m_texts[qsizetype(row)] = displayText(names[row]);
         }
     }
-    emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole});
+    setReasons(facts);
+    emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+void RowsModel::setReasons(const std::vector<engine::RowFact> &facts)
+{
+    m_reasons.clear();
+    const std::size_t rows = std::min(facts.size(), m_names.size());
+    m_reasons.reserve(qsizetype(rows));
+    for (std::size_t row = 0; row < rows; ++row)
+        m_reasons.append(rowReason(facts[row]));
 }
 
 } // namespace kelvaro::ui

@@ -98,6 +98,7 @@ void WorkPathDialog::createControls()
     Dir1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Dir1->setUniformItemSizes(false);
     Dir1->setFont(songFont(kListPointSize));
+    frameOnWholePixels(Dir1);
 
     Command1 = new QPushButton(QStringLiteral("确 定"), area);
     Command1->setObjectName(QStringLiteral("Command1"));

@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/rowreason.h"
+
+#include "engine/rowstatus.h"
+
+#include <cstring>
+
+namespace kelvaro::ui {
+
+namespace {
+
+// The system's own words, in the language it speaks to the user.
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString rowReason(const engine::RowFact &fact)
+{
+    if (!fact.inScope)
+        return {};
+    switch (fact.status) {
+    case engine::RowStatus::Renamed:
+        return {};
+    case engine::RowStatus::AlreadyNamed:
+        return QStringLiteral("文件已经是这个名字");
+    case engine::RowStatus::NameTaken:
+        return QStringLiteral("目录里已经有这个名字的文件，改名时会跳过它");
+    case engine::RowStatus::NameTakenByEarlierRow:
+        return QStringLiteral("前面的文件会先用这个名字，改名时会跳过它");
+    case engine::RowStatus::LeavesFolder:
+        return QStringLiteral("新文件名含有“/”，会离开工作目录");
+    case engine::RowStatus::NoTag:
+        return QStringLiteral("文件里没有歌曲标签");
+    case engine::RowStatus::NoTitle:
+        return QStringLiteral("标签里没有歌名");
+    case engine::RowStatus::NotText:
+        return QStringLiteral("歌名里有无法显示的字符或控制字符");
+    case engine::RowStatus::Unreadable:
+        return QStringLiteral("无法读取文件：") + systemError(fact.error);
+    case engine::RowStatus::Gone:
+        return QStringLiteral("文件已经不在了");
+    case engine::RowStatus::Refused:
+        return QStringLiteral("系统拒绝改名：") + systemError(fact.error);
+    case engine::RowStatus::LeftUnderTwoNames:
+        return QStringLiteral("文件同时留在旧名和新名下");
+    }
+    return {};
+}
+
+QString rowToolTip(const QString &text, bool cut, const QString &reason)
+{
+    if (!cut)
+        return reason;
+    return reason.isEmpty() ? text : text + u'\n' + reason;
+}
+
+} // namespace kelvaro::ui

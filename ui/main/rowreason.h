@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#ifndef KELVARO_UI_MAIN_ROWREASON_H
+#define KELVARO_UI_MAIN_ROWREASON_H
+
+#include "engine/session.h"
+
+#include <QString>
+
+namespace kelvaro::ui {
+
+// Why List2 shows 转换失败 for a row, or why the rename pass would leave the name it shows; empty for a
+// row the pass would rename and for a row out of scope.
+QString rowReason(const engine::RowFact &fact);
+
+// A row's tool tip: its whole text when the view cuts it, then the reason on a line of its own; empty
+// when there is neither.
+QString rowToolTip(const QString &text, bool cut, const QString &reason);
+
+} // namespace kelvaro::ui
+
+#endif
