@@ -164,6 +164,7 @@ void RowsModelTest::reasonsInWords_data()
     QTest::newRow("gone") << true << RowStatus::Gone << 0 << "文件已经不在了";
     QTest::newRow("refused") << true << RowStatus::Refused << EACCES << "系统拒绝改名：" + eacces;
     QTest::newRow("under two names") << true << RowStatus::LeftUnderTwoNames << 0 << "文件同时留在旧名和新名下";
+    QTest::newRow("changed since") << true << RowStatus::Changed << 0 << "预览之后文件变了，改名时会跳过它";
 }
 
 void RowsModelTest::reasonsInWords()

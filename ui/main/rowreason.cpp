@@ -46,6 +46,8 @@ QString rowReason(const engine::RowFact &fact)
         return QStringLiteral("系统拒绝改名：") + systemError(fact.error);
     case engine::RowStatus::LeftUnderTwoNames:
         return QStringLiteral("文件同时留在旧名和新名下");
+    case engine::RowStatus::Changed:
+        return QStringLiteral("预览之后文件变了，改名时会跳过它");
     }
     return {};
 }
