@@ -2,8 +2,12 @@
 #include "engine/undo.h"
 
 #include "engine/recovery.h"
+#include "engine/renamepass.h"
+#include "engine/scan.h"
+#include "engine/session.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace kelvaro::engine {
 
@@ -147,6 +151,47 @@ UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const 
     }
     fs.syncFolder(folder);
     return outcome;
+}
+
+std::string undoRefusalText(const UndoPlan &plan)
+{
+    char buffer[256];
+    switch (plan.state) {
+    case UndoPlan::State::Ready:
+        return {};
+    case UndoPlan::State::Nothing:
+        break;
+    case UndoPlan::State::Damaged:
+        return "上次改名的记录已损坏，无法撤销，没有改动任何文件";
+    case UndoPlan::State::Busy:
+        return "这个目录正在改名，请稍后再撤销";
+    case UndoPlan::State::Unreadable:
+        return std::string("无法读取改名记录：") + strerror_r(plan.error, buffer, sizeof buffer);
+    }
+    return std::string(kNothingToUndo);
+}
+
+UndoRun undoLastPass(Session &session, FileSystem &fs, JournalStore &store, Dialogs &dialogs, unsigned threads)
+{
+    UndoRun run;
+    const SysResult<Folder> folder = fs.openFolder(session.workPath);
+    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    UndoPlan plan;
+    if (identity)
+        plan = planUndo(store, fs, *folder, *identity);
+    run.state = plan.state;
+    if (plan.state != UndoPlan::State::Ready) {
+        dialogs.inform(undoRefusalText(plan), {});
+    } else {
+        run.confirmed = dialogs.confirm(undoQuestion(std::int64_t(plan.moves.size())), std::string(kConfirmTitle));
+        if (run.confirmed) {
+            run.outcome = undoPass(plan, store, fs, *folder);
+            dialogs.inform(undoSummaryText(std::int64_t(run.outcome->rows.size()), run.outcome->restored),
+                           std::string(kDoneTitle));
+        }
+    }
+    scan(session, fs, threads);
+    return run;
 }
 
 } // namespace kelvaro::engine

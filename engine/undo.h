@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +77,25 @@ struct UndoOutcome
 // the one the pass moved and the old name is free; marks the journal undone; makes the folder durable.
 UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const Folder &folder,
                      const std::atomic<bool> *stop = nullptr);
+
+class Dialogs;
+struct Session;
+
+// What the window's undo came to.
+struct UndoRun
+{
+    UndoPlan::State state = UndoPlan::State::Nothing; // Ready: the user was asked
+    bool confirmed = false;
+    std::optional<UndoOutcome> outcome;
+};
+
+// Undo as the window offers it for the work folder: says when there is nothing to undo (or why it cannot
+// be), else asks for confirmation, takes the last pass back, reports, and always ends with a scan.
+UndoRun undoLastPass(Session &session, FileSystem &fs, JournalStore &store, Dialogs &dialogs, unsigned threads);
+
+// The message for a plan that cannot be taken back: nothing to undo, a damaged journal, a pass still
+// running, a store that cannot be read.
+std::string undoRefusalText(const UndoPlan &plan);
 
 } // namespace kelvaro::engine
 

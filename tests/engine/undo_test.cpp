@@ -426,3 +426,33 @@ TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
     EXPECT_TRUE(readJournal(*store.read(identity, newest)).pass.ended);
     EXPECT_EQ(undo(fs).restored, 2);
 }
+
+// The window's undo: its message when there is nothing, its question, its summary, and the scan after.
+TEST_F(Undo, TheWindowsUndoAsksThenReportsAndAlwaysScans)
+{
+    PosixFileSystem fs;
+    Session session;
+    session.workPath = dir.path();
+    ScriptedDialogs nothing(true);
+    EXPECT_EQ(undoLastPass(session, fs, store, nothing, 1).state, UndoPlan::State::Nothing);
+    EXPECT_EQ(nothing.asked.size(), 0u);
+    EXPECT_EQ(nothing.told, std::vector<std::string>{"|这个目录没有可以撤销的改名"});
+
+    dir.write("01.mp3", tagged("晴天"));
+    dir.write("02.mp3", tagged("七里香"));
+    const Snapshot before = snapshot(dir);
+    ASSERT_EQ(rename(fs).renamed, 2);
+    ScriptedDialogs cancel(false);
+    const UndoRun declined = undoLastPass(session, fs, store, cancel, 1);
+    EXPECT_FALSE(declined.confirmed);
+    EXPECT_EQ(cancel.asked, std::vector<std::string>{"确认|要把上次改名的2个文件改回原来的名字吗？"});
+    EXPECT_TRUE(cancel.told.empty());
+    EXPECT_EQ(session.table.List1, (std::vector<std::string>{"七里香.mp3", "晴天.mp3"})) << "scanned all the same";
+
+    ScriptedDialogs yes(true);
+    const UndoRun undone = undoLastPass(session, fs, store, yes, 1);
+    ASSERT_TRUE(undone.outcome);
+    EXPECT_EQ(yes.told, std::vector<std::string>{"完成|撤销完成，共2个文件，改回了2个文件"});
+    EXPECT_EQ(snapshot(dir), before);
+    EXPECT_EQ(session.table.List1, (std::vector<std::string>{"01.mp3", "02.mp3"}));
+}
