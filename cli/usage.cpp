@@ -7,8 +7,9 @@ namespace kelvaro::cli {
 
 std::string usage()
 {
-    return R"(Usage: kelvaro-cli [--number none|old|seq] [--select NAME]... [-r|--recursive] [-j N|--jobs N]
-                   [--rename [--yes]] [--json] [--] FOLDER...
+    return R"(Usage: kelvaro-cli [--number none|old|seq] [--id3v2] [--select NAME]... [-r|--recursive]
+                   [-j N|--jobs N] [--rename [--yes]] [--json] [--] FOLDER...
+       kelvaro-cli --undo [--yes] [-r|--recursive] [-j N|--jobs N] [--json] [--] FOLDER...
        kelvaro-cli --help | --version
 
 Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text).
@@ -21,6 +22,8 @@ folder as its heading, and folders without MP3 files are left out.
                     none  nothing (default)
                     old   the two characters before ".mp3" in the old name
                     seq   a running number: 01, 02, ... (counted per folder)
+  --id3v2         take a file's title from its ID3v2 tag when it has one (Latin-1 text read
+                  as GBK), else from its ID3v1 tag
   --select NAME   take only the file NAME of FOLDER; repeat for more files. Needs exactly one
                   FOLDER and no --recursive. Without it every MP3 file is taken.
   -r, --recursive each FOLDER and every folder below it; links to folders are not followed
@@ -28,15 +31,23 @@ folder as its heading, and folders without MP3 files are left out.
   -j, --jobs N    work on N folders at a time (default: the number of processors);
                   the output is the same for any N
   --rename        rename the files; on a terminal, shows the names first and asks once
-                  for the whole run
+                  for the whole run. A file gets the name it was shown, and only while it is
+                  still as it was then. Prints each file it moved, old name beside new, and
+                  the counts.
+  --undo          take back the last rename of each FOLDER not yet taken back: shows each
+                  new name beside the old one, asks like --rename, and moves each file back
+                  only while it is the file that was renamed and its old name is free.
+                  Undoing again goes one rename further back.
   --yes           confirm without asking; needed when standard input is not a terminal
   --json          one JSON object per line: {"name": ..., "preview": ...} for each file;
-                  after renaming, {"processed": N, "renamed": M} comes before the rows.
+                  a rename or an undo first gives {"name", "new_name", "status", "reason"}
+                  for each file it took, then {"processed": N, "renamed": M} (an undo:
+                  "restored"), then, after a rename, the folder as it is now.
                   With several folders or --recursive every object starts with "folder".
                   Text is UTF-8; a name that is not UTF-8 is shown decoded as GBK, and its exact
-                  bytes follow in "name_hex" (lower-case hex), likewise "preview_hex" and
-                  "folder_hex": pass those bytes to --select to name the file. In a
-                  preview, a row that would not be renamed carries its "reason".
+                  bytes follow in "name_hex" (lower-case hex), likewise "preview_hex",
+                  "new_name_hex" and "folder_hex": pass those bytes to --select to name the
+                  file. In a preview, a row that would not be renamed carries its "reason".
   -h, --help      show this help
   --version       show the version
   --              end of the options: every argument after it is a FOLDER
@@ -48,11 +59,17 @@ A preview names each file in scope that would not be renamed in the same way, as
 (with --json the reason is in the row instead). A preview exits 0 all the same. On a
 terminal, a progress line appears on standard error when a run takes longer than a second.
 
+Every rename is written to a journal before a file is moved, in $XDG_STATE_HOME/kelvaro
+(~/.local/state/kelvaro by default); --undo reads it, also after a run that was killed.
+Ctrl-C (SIGINT) or SIGTERM lets the file in hand finish, closes the journal and reports
+what was done.
+
 Exit status:
-  0  done
-  1  some file in scope was not renamed, renaming was declined, or some folder could not be
-     read in full (named on standard error)
-  2  bad arguments, no FOLDER could be read, or standard output could not be written
+  0    done
+  1    some file in scope was not renamed (or moved back), renaming was declined, or some
+       folder could not be read in full (named on standard error)
+  2    bad arguments, no FOLDER could be read, or standard output could not be written
+  130  stopped by SIGINT, 143 by SIGTERM, after what was done was reported
 )";
 }
 

@@ -175,8 +175,8 @@ _kelvaro_cli()
     esac
 
     if [[ $cur == -* ]]; then
-        _kelvaro_cli_values '' "$cur" --number --select -r --recursive -j --jobs --rename --yes --json -h --help \
-            --version --
+        _kelvaro_cli_values '' "$cur" --number --id3v2 --select -r --recursive -j --jobs --rename --undo --yes --json \
+            -h --help --version --
         return
     fi
 

@@ -87,6 +87,8 @@ check "a FOLDER that is missing" "" \
     "$(offers 2 'kelvaro-cli --select  missing' kelvaro-cli --select '' missing)"
 
 check "options" "$(lines --version)" "$(offers 1 'kelvaro-cli --v' kelvaro-cli --v)"
+check "undo" "$(lines --undo)" "$(offers 1 'kelvaro-cli --u' kelvaro-cli --u)"
+check "ID3v2" "$(lines --id3v2)" "$(offers 1 'kelvaro-cli --i' kelvaro-cli --i)"
 check "after --, a word with a dash is a FOLDER" -x "$(offers 2 'kelvaro-cli -- -' kelvaro-cli -- -)"
 check "folders" "$(lines 'Live: 1999' 'my album')" "$(offers 1 'kelvaro-cli ' kelvaro-cli '' | grep -v '^-x$')"
 check "-j offers counts from 1" 1 "$(offers 2 'kelvaro-cli -j ' kelvaro-cli -j '' | head -n 1)"
