@@ -118,15 +118,37 @@ std::string naturalKey(std::string_view name)
     return key;
 }
 
+std::vector<std::uint32_t> naturalOrder(const std::vector<std::string> &names)
+{
+    std::string keys;
+    std::vector<std::uint32_t> starts;
+    starts.reserve(names.size() + 1);
+    for (const std::string &name : names) {
+        starts.push_back(static_cast<std::uint32_t>(keys.size()));
+        keys += naturalKey(name);
+    }
+    starts.push_back(static_cast<std::uint32_t>(keys.size()));
+    const auto keyOf = [&](std::uint32_t i) {
+        return std::string_view(keys).substr(starts[i], starts[i + 1] - starts[i]);
+    };
+    std::vector<std::uint32_t> order(names.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const int byKey = keyOf(a).compare(keyOf(b));
+        return byKey != 0 ? byKey < 0 : names[a] < names[b];
+    });
+    return order;
+}
+
 void sortNatural(std::vector<std::string> &names)
 {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (std::string &name : names)
-        keyed.emplace_back(naturalKey(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i)
-        names[i] = std::move(keyed[i].second);
+    const std::vector<std::uint32_t> order = naturalOrder(names);
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const std::uint32_t i : order)
+        sorted.push_back(std::move(names[i]));
+    names = std::move(sorted);
 }
 
 } // namespace kelvaro::engine

@@ -2,6 +2,7 @@
 #ifndef KELVARO_ENGINE_NATURALORDER_H
 #define KELVARO_ENGINE_NATURALORDER_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,11 @@ bool naturalLess(std::string_view a, std::string_view b);
 // naturalKey(b), or the keys are equal and a < b. Sorting by keys compares with memcmp.
 std::string naturalKey(std::string_view name);
 
-// Sorts `names` into natural order, making each name's key once.
+// The indexes of `names` in natural order. Each name's key is made once, all into one buffer: a folder
+// of a million files is sorted without a million more strings.
+std::vector<std::uint32_t> naturalOrder(const std::vector<std::string> &names);
+
+// Sorts `names` into natural order.
 void sortNatural(std::vector<std::string> &names);
 
 } // namespace kelvaro::engine

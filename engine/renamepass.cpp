@@ -77,8 +77,8 @@ public:
 private:
     bool begin(const Folder &folder);
     Planned plan(const Folder &folder, std::size_t row);
-    Planned planFromPreview(const Folder &folder, std::size_t row);
-    Planned planNow(const Folder &folder, std::size_t row);
+    Planned planFromPreview(const Folder &folder, std::size_t row, std::string oldName);
+    Planned planNow(const Folder &folder, std::string oldName);
     bool writeMoves(std::vector<Planned> &batch);
     void move(const Folder &folder, Planned &planned);
     bool stopRequested() const { return m_options.stop && m_options.stop->load(); }
@@ -157,7 +157,9 @@ Planned Pass::plan(const Folder &folder, std::size_t row)
 {
     const FileTable &table = m_session.table;
     const bool previewed = table.facts.size() == table.rowCount() && table.List2.size() == table.rowCount();
-    Planned planned = previewed ? planFromPreview(folder, row) : planNow(folder, row);
+    // The row's names go to its outcome: the closing scan makes a new table anyway.
+    std::string name = std::move(m_session.table.List1[row]);
+    Planned planned = previewed ? planFromPreview(folder, row, std::move(name)) : planNow(folder, std::move(name));
     if (planned.move)
         planned.seq = m_moves++;
     ++m_session.serials;
@@ -165,21 +167,21 @@ Planned Pass::plan(const Folder &folder, std::size_t row)
 }
 
 // The name the preview showed, given only while the file still stands as the preview found it.
-Planned Pass::planFromPreview(const Folder &folder, std::size_t row)
+Planned Pass::planFromPreview(const Folder &folder, std::size_t row, std::string oldName)
 {
     const FileTable &table = m_session.table;
     const RowFact &fact = table.facts[row];
     Planned planned;
     RowOutcome &outcome = planned.outcome;
-    outcome.oldName = table.List1[row];
+    outcome.oldName = std::move(oldName);
     if (table.List2[row] == kPreviewFailed) {
         if (fact.status == RowStatus::LeavesFolder) // the name, for the report
-            outcome.newName = planNow(folder, row).outcome.newName;
+            outcome.newName = planNow(folder, outcome.oldName).outcome.newName;
         outcome.status = fact.status;
         outcome.error = fact.error;
         return planned;
     }
-    outcome.newName = table.List2[row];
+    outcome.newName = std::move(m_session.table.List2[row]);
     outcome.status = RowStatus::Changed;
     if (outcome.newName == outcome.oldName) {
         outcome.status = RowStatus::AlreadyNamed;
@@ -191,13 +193,13 @@ Planned Pass::planFromPreview(const Folder &folder, std::size_t row)
         outcome.error = now.error();
         return planned;
     }
-    if (!fact.stateKnown || !(*now == fact.state))
+    if (!fact.stateKnown || table.states.size() != table.rowCount() || !(*now == table.states[row]))
         return planned;
     // Times too close to the preview's read prove nothing: such a file is read again, and must give the
     // same name.
     const std::int64_t trustedBefore = table.previewedAt - TitleCache::kRacyMarginNs;
     if (now->modifiedNs >= trustedBefore || now->changedNs >= trustedBefore) {
-        const Planned again = planNow(folder, row);
+        const Planned again = planNow(folder, outcome.oldName);
         if (!again.move || again.outcome.newName != outcome.newName || !again.state.sameFile(*now))
             return planned;
     }
@@ -207,11 +209,11 @@ Planned Pass::planFromPreview(const Folder &folder, std::size_t row)
 }
 
 // The name worked out now, from the file as it stands.
-Planned Pass::planNow(const Folder &folder, std::size_t row)
+Planned Pass::planNow(const Folder &folder, std::string oldName)
 {
     Planned planned;
     RowOutcome &outcome = planned.outcome;
-    outcome.oldName = m_session.table.List1[row];
+    outcome.oldName = std::move(oldName);
     SongTitle title;
     const SysStatus found = lookUpTitle(m_session, m_fs, folder, outcome.oldName,
                                         checkTitle(m_session, m_fs, folder, outcome.oldName), title, planned.state);

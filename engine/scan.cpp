@@ -49,15 +49,21 @@ ScanResult listFiles(Session &session, FileSystem &fs)
         result = {ScanStatus::FolderUnreadable, folder.error()};
     }
     const std::string prefix = add_full_path(session.workPath);
+    std::vector<std::string> names; // listing order
     for (std::string &name : listing.files) {
         if (isPrivateName(name))
             table.strays.push_back(name);
-        if (!isMp3Name(name))
-            continue;
-        table.List1_full.push_back(prefix + name);
-        table.List1.push_back(std::move(name));
+        if (isMp3Name(name))
+            names.push_back(std::move(name));
     }
-    sortNatural(table.List1);
+    listing.files = {};
+    const std::vector<std::uint32_t> order = naturalOrder(names);
+    table.List1.reserve(names.size());
+    table.listed.resize(names.size());
+    for (std::uint32_t row = 0; row < order.size(); ++row) {
+        table.List1.push_back(std::move(names[order[row]]));
+        table.listed[order[row]] = row;
+    }
     // A new name ends in ".mp3": only folders of such names can stand in its way besides the files.
     for (std::vector<std::string> *folders : {&listing.folders, &listing.folderLinks})
         for (std::string &name : *folders)

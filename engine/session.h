@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvaro::engine {
@@ -25,23 +26,25 @@ struct RowFact
     RowStatus status = RowStatus::Renamed;
     int error = 0;           // errno, for Unreadable
     bool stateKnown = false; // the file was looked at: the pass gives the name only while it still stands so
-    FileState state{};
 };
 
 // The three parallel lists of the file table. Only the row count of List1_full is used; its rows do
-// not correspond to those of List1.
+// not correspond to those of List1, and its paths are made only when asked for.
 struct FileTable
 {
     std::vector<std::string> List1;      // file names, natural order
-    std::vector<std::string> List1_full; // full paths, listing order
+    std::vector<std::uint32_t> listed;   // List1_full: the List1 row of each file, in listing order
     std::vector<std::string> List2;      // preview rows, List1 order
     std::vector<char> selected;          // selection of List1, one flag per row
     std::vector<RowFact> facts;          // what the preview expects of each row, List1 order
+    std::vector<FileState> states;       // how the preview found each row's file; only when a pass may follow
     std::vector<std::string> otherNames; // folders of the work folder whose names a new name could take
     std::vector<std::string> strays;     // names a move cut short left behind (see isPrivateName)
     std::int64_t previewedAt = 0;        // when the last preview began, on the file system's clock
 
-    std::size_t rowCount() const { return List1_full.size(); }
+    std::size_t rowCount() const { return listed.size(); }
+    // List1_full: the full path of each file inside `folder`, in listing order.
+    std::vector<std::string> List1_full(std::string_view folder) const;
     bool isSelected(std::size_t row) const { return row < selected.size() && selected[row] != 0; }
     void clear();
 };

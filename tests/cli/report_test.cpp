@@ -45,7 +45,7 @@ FolderResult listed(const Rows &rows)
     kelvaro::engine::FileTable &table = result.session->table;
     for (const auto &[name, preview] : rows) {
         table.List1.push_back(name);
-        table.List1_full.push_back("/music/a/" + name);
+        table.listed.push_back(static_cast<std::uint32_t>(table.listed.size()));
         table.List2.push_back(preview);
     }
     result.listedEmpty = rows.empty();

@@ -394,7 +394,7 @@ void form1::selectRows(const QItemSelection &selected, const QItemSelection &des
 void form1::showTable()
 {
     m_list1Model->setRows(m_session.table.List1);
-    m_fullModel->setRows(m_session.table.List1_full);
+    m_fullModel->setRows(m_session.table.List1_full(m_session.workPath));
     m_list2Model->setRows(m_session.table.List2, m_session.table.facts);
     List1->scrollToTop();
 }
