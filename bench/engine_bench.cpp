@@ -2,10 +2,10 @@
 // The scan with its preview, against the least any tool must do on the same files: list the folder,
 // then open each file, stat it, read its last 201 bytes and close it.
 #include "bench/fixture.h"
-#include "engine/journalstore.h"
 #include "engine/filesystem.h"
 #include "engine/gbk.h"
 #include "engine/id3v2title.h"
+#include "engine/journalstore.h"
 #include "engine/posixfs.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"

@@ -87,10 +87,11 @@ std::string JsonReport::undoRows(const Folder &folder, const FolderResult &resul
     std::string out;
     if (!result.undone) {
         const std::vector<engine::JournalMove> &moves = result.undoPlan->moves;
-        for (auto move = moves.rbegin(); move != moves.rend(); ++move) {
+        for (std::size_t i = moves.size(); i-- > 0;) {
+            const engine::JournalMove &move = moves[i];
             ordered_json object = startObject(folder, m_severalFolders);
-            addText(object, "name", move->to);
-            addText(object, "preview", move->from);
+            addText(object, "name", move.to);
+            addText(object, "preview", move.from);
             out += jsonLine(object);
         }
         return out;

@@ -245,7 +245,7 @@ std::uint64_t extendedHeaderBytes(unsigned version, std::string_view frames)
 // change stays undecided.
 Search findTitle(const TagHeader &tag, std::string_view frames, bool whole)
 {
-    const Search undecided{whole, std::nullopt};
+    Search undecided{whole, std::nullopt};
     std::size_t pos = 0;
     if (tag.extendedHeader) {
         if (frames.size() < 4)
