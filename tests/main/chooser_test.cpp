@@ -296,6 +296,7 @@ void ChooserTest::mainWindowTakesTheChoice()
     QCOMPARE(List1->model()->rowCount(), rows);
     QVERIFY(List1->selectionModel()->selectedRows().isEmpty());
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")));
+    QVERIFY(!m_sandbox->stored(QStringLiteral("id3v2")));
 }
 
 void ChooserTest::markupLikeNamesShowAsNamed()

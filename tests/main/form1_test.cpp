@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/posixfs.h"
 #include "tests/main/windowtesting.h"
+#include "tests/support/id3v2tag.h"
 #include "tests/support/mp3file.h"
 #include "ui/common/look.h"
 #include "ui/info/frmabout.h"
@@ -78,6 +79,23 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+// The journals of every folder in the store below `home`.
+int journalsBelow(const QString &home)
+{
+    const std::filesystem::path store = home.toStdString() + "/.local/state/kelvaro";
+    std::error_code error;
+    int journals = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(store, error))
+        journals += entry.is_regular_file() ? 1 : 0;
+    return journals;
+}
+
+// The summary of an undo that took back every file.
+QString undoneAll(int files)
+{
+    return QStringLiteral("撤销完成，共%1个文件，改回了%1个文件").arg(files);
+}
+
 // The tool tip a view shows when the pointer rests on `row`; empty when it shows none.
 QString toolTipOf(QListView *list, int row)
 {
@@ -115,6 +133,12 @@ private slots:
     void selectedScopeFollowsClicksInList1();
     void renamesAfterConfirmation_data();
     void renamesAfterConfirmation();
+    void undoWithNothingToUndoSaysSo();
+    void realUndoConfirmationGuardsTheFiles_data();
+    void realUndoConfirmationGuardsTheFiles();
+    void undoGoesBackOnePassAtATime();
+    void id3v2TitlesFollowTheMenuAndQuit_data();
+    void id3v2TitlesFollowTheMenuAndQuit();
     void onlyQuitStores_data();
     void onlyQuitStores();
     void helpWindowsOpenOnce();
@@ -138,7 +162,8 @@ private:
     QListView *list(const char *name) const { return m_window->findChild<QListView *>(name); }
     QAction *action(const QString &name) const { return m_window->findChild<QAction *>(name); }
     int checkedOf(const QString &array, int items) const;
-    void storeAlbum(const QString &addnumber, const QString &convertAll);
+    void storeAlbum(const QString &addnumber, const QString &convertAll, const QString &id3v2 = {});
+    bool triggerAnswering(const QString &item, QList<ModalDriver::Action> answers, QList<SeenBox> &seen);
 
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<TempDir> m_album;
@@ -175,11 +200,25 @@ int Form1Test::checkedOf(const QString &array, int items) const
     return checked;
 }
 
-void Form1Test::storeAlbum(const QString &addnumber, const QString &convertAll)
+// An empty `id3v2` leaves that setting out of the store.
+void Form1Test::storeAlbum(const QString &addnumber, const QString &convertAll, const QString &id3v2)
 {
     m_sandbox->store(QStringLiteral("lastpath"), QString::fromStdString(m_album->path()));
     m_sandbox->store(QStringLiteral("addnumber"), addnumber);
     m_sandbox->store(QStringLiteral("ConvertAll"), convertAll);
+    if (!id3v2.isEmpty())
+        m_sandbox->store(QStringLiteral("id3v2"), id3v2);
+}
+
+// Triggers a menu item and answers the real boxes it opens, in order; false when one was missing, one more
+// came, or one stayed open.
+bool Form1Test::triggerAnswering(const QString &item, QList<ModalDriver::Action> answers, QList<SeenBox> &seen)
+{
+    const qsizetype count = answers.size();
+    ModalDriver driver(std::move(answers));
+    action(item)->trigger();
+    seen = driver.seen;
+    return !driver.timedOut && driver.unexpected == 0 && driver.handled == count;
 }
 
 void Form1Test::startsFromTheStore_data()
@@ -187,26 +226,35 @@ void Form1Test::startsFromTheStore_data()
     QTest::addColumn<bool>("stored"); // false: nothing at all in the store
     QTest::addColumn<QString>("addnumber");
     QTest::addColumn<QString>("convertAll");
+    QTest::addColumn<QString>("id3v2"); // empty: left out
     QTest::addColumn<int>("numbering");
     QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("preferId3v2");
     QTest::addColumn<QStringList>("preview");
 
     QStringList numbered;
     for (int i = 0; i < kTitles.size(); ++i)
         numbered.append(number(i + 1) + kTitles[i] + QStringLiteral(".mp3"));
 
+    // Files with no ID3v2 tag: the titles stay those of the ID3v1 tags whatever the check mark says.
     QTest::newRow("nothing stored") << false << ""
-                                    << "" << 0 << 0 << QStringList{QStringLiteral("家.mp3")};
-    QTest::newRow("1 and 0") << true << "1"
-                             << "0" << 1 << 0 << numbered;
-    QTest::newRow("2 and 1") << true << "2"
-                             << "1" << 2 << 1 << QStringList(kTitles.size(), QStringLiteral(" "));
+                                    << ""
+                                    << "" << 0 << 0 << false << QStringList{QStringLiteral("家.mp3")};
+    QTest::newRow("1, 0 and 1") << true << "1"
+                                << "0"
+                                << "1" << 1 << 0 << true << numbered;
+    QTest::newRow("2, 1 and 0") << true << "2"
+                                << "1"
+                                << "0" << 2 << 1 << false << QStringList(kTitles.size(), QStringLiteral(" "));
     QTest::newRow("out of range") << true << "3"
-                                  << "-1" << 0 << 0 << newNames(kTitles);
+                                  << "-1"
+                                  << "2" << 0 << 0 << false << newNames(kTitles);
     QTest::newRow("not numbers") << true << "two"
-                                 << "" << 0 << 0 << newNames(kTitles);
+                                 << ""
+                                 << "true" << 0 << 0 << false << newNames(kTitles);
     QTest::newRow("beyond 16 bits") << true << "65538"
-                                    << "99999999999" << 0 << 0 << newNames(kTitles);
+                                    << "99999999999"
+                                    << "65537" << 0 << 0 << false << newNames(kTitles);
 }
 
 void Form1Test::startsFromTheStore()
@@ -214,12 +262,14 @@ void Form1Test::startsFromTheStore()
     QFETCH(bool, stored);
     QFETCH(QString, addnumber);
     QFETCH(QString, convertAll);
+    QFETCH(QString, id3v2);
     QFETCH(int, numbering);
     QFETCH(int, scope);
+    QFETCH(bool, preferId3v2);
     QFETCH(QStringList, preview);
 
     if (stored)
-        storeAlbum(addnumber, convertAll);
+        storeAlbum(addnumber, convertAll, id3v2);
     else
         m_sandbox->homeDir().write("home.mp3", mp3WithTag(titleField(gbk("家"))));
     openWindow();
@@ -228,6 +278,7 @@ void Form1Test::startsFromTheStore()
     QCOMPARE(m_window->findChild<QLabel *>("work_path")->text(), folder);
     QCOMPARE(checkedOf(QStringLiteral("m_setting_2"), 3), numbering);
     QCOMPARE(checkedOf(QStringLiteral("m_setting_3"), 2), scope);
+    QCOMPARE(action(QStringLiteral("m_id3v2"))->isChecked(), preferId3v2);
     QCOMPARE(rowTexts(list("List2")), preview);
     QCOMPARE(list("List1_full")->model()->rowCount(), preview.size());
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")) || stored);
@@ -267,11 +318,12 @@ void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
 
     // Each menu's items in order; "-" is a separator.
     const QList<QPair<QString, QStringList>> menus = {
-        {QStringLiteral("menu_file 文件"), {"m_preview 预览", "m_change 改名", "a1 -", "menu_quit 退出", "a2 -"}},
+        {QStringLiteral("menu_file 文件"),
+         {"m_preview 预览", "m_change 改名", "m_undo 撤销上次改名", "a1 -", "menu_quit 退出", "a2 -"}},
         {QStringLiteral("menu_seeting 设置"),
          {"m_setting_1 设置工作路径", "a3 -", "m_setting_2_0 不在歌名后加数字", "m_setting_2_1 采用原文件名后两位数字",
           "m_setting_2_2 电脑顺序编排后两位数字", "a4 -", "m_setting_3_0 转换选目录中所有的文件",
-          "m_setting_3_1 转换目录中选定文件"}},
+          "m_setting_3_1 转换目录中选定文件", "a5 -", "m_id3v2 优先使用ID3v2标题"}},
         {QStringLiteral("menu_help 帮助"),
          {"menu_why 为什么会有这个软件", "menu_history 版本进程", "c -", "menu_about 关于"}},
     };
@@ -284,8 +336,11 @@ void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
         for (const QAction *item : menu->actions()) {
             items.append(item->objectName() + ' ' + (item->isSeparator() ? QStringLiteral("-") : item->text()));
             QVERIFY(item->shortcut().isEmpty());
-            QCOMPARE(item->isCheckable(), item->objectName().startsWith(QStringLiteral("m_setting_")) &&
-                                              item->objectName() != QStringLiteral("m_setting_1"));
+            QVERIFY(item->isEnabled());
+            const QString name = item->objectName();
+            QCOMPARE(item->isCheckable(),
+                     (name.startsWith(QStringLiteral("m_setting_")) && name != QStringLiteral("m_setting_1")) ||
+                         name == QStringLiteral("m_id3v2"));
         }
         QCOMPARE(items, menus[m].second);
     }
@@ -480,6 +535,196 @@ void Form1Test::renamesAfterConfirmation()
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Nothing was renamed here yet: the box says so under the tool's own title, and no file moves.
+void Form1Test::undoWithNothingToUndoSaysSo()
+{
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const RowsChanges table(list("List1")->model());
+    QList<SeenBox> seen;
+    QVERIFY(triggerAnswering(QStringLiteral("m_undo"), {pressKey(Qt::Key_Return)}, seen));
+
+    QCOMPARE(seen.size(), 1);
+    QCOMPARE(seen[0].text, QStringLiteral("这个目录没有可以撤销的改名"));
+    QCOMPARE(seen[0].title, QStringLiteral("Kelvaro"));
+    QCOMPARE(seen[0].buttons, QStringList{QStringLiteral("确定")});
+    QCOMPARE(namesIn(*m_album), oldNames(kTitles.size()));
+    QCOMPARE(table.resets(), 1);
+    QCOMPARE(rowTexts(list("List2")), newNames(kTitles));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void Form1Test::realUndoConfirmationGuardsTheFiles_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("undone");
+    QTest::newRow("Enter") << "enter" << false;
+    QTest::newRow("Esc") << "esc" << false;
+    QTest::newRow("OK clicked") << "ok" << true;
+}
+
+// After a 改名 through the window, the real boxes of 撤销上次改名: Enter and Esc keep every file under its new
+// name; OK gives each its old name back.
+void Form1Test::realUndoConfirmationGuardsTheFiles()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, undone);
+
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QList<SeenBox> seen;
+    QVERIFY(triggerAnswering(QStringLiteral("m_change"),
+                             {clickButton(QStringLiteral("确定")), pressKey(Qt::Key_Return)}, seen));
+    QCOMPARE(namesIn(*m_album), sorted(newNames(kTitles)));
+    // The window's journal went below the test's own home, never into the user's.
+    QCOMPARE(journalsBelow(m_sandbox->home()), 1);
+
+    QList<ModalDriver::Action> answers;
+    if (answer == QStringLiteral("enter"))
+        answers = {pressKey(Qt::Key_Return)};
+    else if (answer == QStringLiteral("esc"))
+        answers = {pressKey(Qt::Key_Escape)};
+    else
+        answers = {clickButton(QStringLiteral("确定")), pressKey(Qt::Key_Return)};
+    Pointers atQuestion;
+    answers[0] = [&atQuestion, first = answers[0]](QWidget *box) {
+        atQuestion = pointersNow();
+        first(box);
+    };
+    const RowsChanges table(list("List1")->model());
+    QVERIFY(triggerAnswering(QStringLiteral("m_undo"), answers, seen));
+
+    QCOMPARE(seen.size(), undone ? 2 : 1);
+    const SeenBox &question = seen[0];
+    QCOMPARE(question.text, QStringLiteral("要把上次改名的5个文件改回原来的名字吗？"));
+    QCOMPARE(question.title, QStringLiteral("确认"));
+    QCOMPARE(sorted(question.buttons), sorted({QStringLiteral("确定"), QStringLiteral("取消")}));
+    QCOMPARE(question.defaultButton, QStringLiteral("取消"));
+    QCOMPARE(question.escapeButton, QStringLiteral("取消"));
+    // The arrow over the box, the busy pointer behind it while the undo holds the window.
+    QCOMPARE(atQuestion.shown, Qt::ArrowCursor);
+    QCOMPARE(atQuestion.beneath, Qt::WaitCursor);
+    if (undone) {
+        QCOMPARE(seen[1].text, undoneAll(kTitles.size()));
+        QCOMPARE(seen[1].title, QStringLiteral("完成"));
+        QCOMPARE(seen[1].buttons, QStringList{QStringLiteral("确定")});
+    }
+    const QStringList namesAfter = undone ? oldNames(kTitles.size()) : sorted(newNames(kTitles));
+    QCOMPARE(namesIn(*m_album), namesAfter);
+    QCOMPARE(table.resets(), 1);
+    QCOMPARE(sorted(rowTexts(list("List1"))), namesAfter);
+    if (undone)
+        QCOMPARE(rowTexts(list("List2")), newNames(kTitles));
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+// Each undo takes back the newest pass not yet undone, then the one before it, then there is nothing left;
+// every time the lists start again from the top.
+void Form1Test::undoGoesBackOnePassAtATime()
+{
+    QStringList titles;
+    for (int i = 0; i < 40; ++i)
+        titles.append(QStringLiteral("歌%1").arg(i));
+    m_album = makeAlbum(titles);
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QList<ModalDriver::Action> ok = {clickButton(QStringLiteral("确定")), pressKey(Qt::Key_Return)};
+    QList<SeenBox> seen;
+
+    const QStringList before = namesIn(*m_album);
+    QVERIFY(triggerAnswering(QStringLiteral("m_change"), ok, seen));
+    const QStringList afterFirst = namesIn(*m_album);
+    QCOMPARE(afterFirst, sorted(newNames(titles)));
+    action(QStringLiteral("m_setting_2_2"))->trigger();
+    QVERIFY(triggerAnswering(QStringLiteral("m_change"), ok, seen));
+    const QStringList afterSecond = namesIn(*m_album);
+    QVERIFY(afterSecond != afterFirst && afterSecond.first().startsWith(QStringLiteral("01")));
+
+    QScrollBar *left = list("List1")->verticalScrollBar();
+    QScrollBar *right = list("List2")->verticalScrollBar();
+    QVERIFY(left->maximum() > 0);
+    for (const QStringList &back : {afterFirst, before}) {
+        left->setValue(left->maximum());
+        QVERIFY(triggerAnswering(QStringLiteral("m_undo"), ok, seen));
+        QCOMPARE(seen.value(1).text, undoneAll(titles.size()));
+        QCOMPARE(namesIn(*m_album), back);
+        QCOMPARE(sorted(rowTexts(list("List1"))), back);
+        QCOMPARE(left->value(), 0);
+        QCOMPARE(right->value(), 0);
+    }
+    QVERIFY(triggerAnswering(QStringLiteral("m_undo"), {pressKey(Qt::Key_Return)}, seen));
+    QCOMPARE(seen.value(0).text, QStringLiteral("这个目录没有可以撤销的改名"));
+    QCOMPARE(namesIn(*m_album), before);
+}
+
+void Form1Test::id3v2TitlesFollowTheMenuAndQuit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stores");
+    QTest::newRow("menu 退出") << "menu_quit" << true;
+    QTest::newRow("close box") << "close" << false;
+}
+
+// Files whose ID3v2 and ID3v1 tags hold different titles: the item picks which the names come from, and
+// the next start finds the choice 退出 stored.
+void Form1Test::id3v2TitlesFollowTheMenuAndQuit()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stores);
+
+    using kelvaro::testing::Id3Tag;
+    const QStringList v2Titles = {QStringLiteral("爱你一万年"), QStringLiteral("月亮代表我的心")};
+    const QStringList v1Titles = {QStringLiteral("一万年"), QStringLiteral("月亮")};
+    m_album = std::make_unique<TempDir>();
+    for (int i = 0; i < v2Titles.size(); ++i) {
+        const std::string v2 = id3v2Tag(Id3Tag{.frames = {textFrame("TIT2", 0, gbk(v2Titles[i].toStdString()))}});
+        m_album->write(oldNames(2)[i].toStdString(), v2 + mp3WithTag(titleField(gbk(v1Titles[i].toStdString()))));
+    }
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QAction *id3v2 = action(QStringLiteral("m_id3v2"));
+    QVERIFY(!id3v2->isChecked());
+    QCOMPARE(rowTexts(list("List2")), newNames(v1Titles));
+
+    const RowsChanges table(list("List1")->model());
+    const RowsChanges previews(list("List2")->model());
+    for (const bool on : {true, false, true}) {
+        id3v2->trigger();
+        QCOMPARE(id3v2->isChecked(), on);
+        QCOMPARE(rowTexts(list("List2")), newNames(on ? v2Titles : v1Titles));
+    }
+    QCOMPARE(previews.count(), 3);
+    QCOMPARE(table.count(), 0);
+    QVERIFY(!m_sandbox->stored(QStringLiteral("id3v2")));
+
+    if (how == QStringLiteral("menu_quit"))
+        action(how)->trigger();
+    else
+        QVERIFY(m_window->close());
+    QCOMPARE(m_sandbox->stored(QStringLiteral("id3v2")), stores ? std::optional(QStringLiteral("1")) : std::nullopt);
+    openWindow();
+    QCOMPARE(action(QStringLiteral("m_id3v2"))->isChecked(), stores);
+    QCOMPARE(rowTexts(list("List2")), newNames(stores ? v2Titles : v1Titles));
+
+    if (stores) {
+        action(QStringLiteral("m_id3v2"))->trigger();
+        action(QStringLiteral("menu_quit"))->trigger();
+        QCOMPARE(m_sandbox->stored(QStringLiteral("id3v2")), QStringLiteral("0"));
+        openWindow();
+        QVERIFY(!action(QStringLiteral("m_id3v2"))->isChecked());
+        QCOMPARE(rowTexts(list("List2")), newNames(v1Titles));
+    }
+}
+
 void Form1Test::onlyQuitStores_data()
 {
     QTest::addColumn<QString>("how");
@@ -494,14 +739,16 @@ void Form1Test::onlyQuitStores()
     QFETCH(QString, how);
     QFETCH(bool, stores);
 
-    storeAlbum("0", "0");
+    storeAlbum("0", "0", "0");
     m_sandbox->store(QStringLiteral("lastpath"), QString::fromStdString(m_album->path()) + QStringLiteral("/"));
     openWindow();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     action(QStringLiteral("m_setting_2_2"))->trigger();
     action(QStringLiteral("m_setting_3_1"))->trigger();
+    action(QStringLiteral("m_id3v2"))->trigger();
     QCOMPARE(m_sandbox->stored(QStringLiteral("addnumber")), QStringLiteral("0"));
+    QCOMPARE(m_sandbox->stored(QStringLiteral("id3v2")), QStringLiteral("0"));
 
     if (how == QStringLiteral("menu_quit"))
         action(how)->trigger();
@@ -513,6 +760,7 @@ void Form1Test::onlyQuitStores()
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_sandbox->stored(QStringLiteral("addnumber")), stores ? QStringLiteral("2") : QStringLiteral("0"));
     QCOMPARE(m_sandbox->stored(QStringLiteral("ConvertAll")), stores ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(m_sandbox->stored(QStringLiteral("id3v2")), stores ? QStringLiteral("1") : QStringLiteral("0"));
     // The work folder is stored character for character, trailing "/" included.
     QCOMPARE(m_sandbox->stored(QStringLiteral("lastpath")),
              QString::fromStdString(m_album->path()) + QStringLiteral("/"));

@@ -122,18 +122,50 @@ TEST_F(StoredSettings, LoadTakesEachValueByItsRule)
     }
 }
 
+// The title source is a switch of its own: on only for the "1" that 退出 writes.
+TEST_F(StoredSettings, TitleSourceIsId3v2OnlyForOne)
+{
+    const struct
+    {
+        std::optional<std::string> ini;
+        bool preferId3v2;
+    } cases[] = {
+        {std::nullopt, false},
+        {"[setting]\n", false},
+        {"[setting]\nid3v2=1\n", true},
+        {"[setting]\nid3v2=0\n", false},
+        {"[setting]\nid3v2=\"1\"\n", true},
+        {"[setting]\nid3v2=2\n", false},
+        {"[setting]\nid3v2=-1\n", false},
+        {"[setting]\nid3v2=01\n", false},
+        {"[setting]\nid3v2=1.0\n", false},
+        {"[setting]\nid3v2=\" 1 \"\n", false},
+        {"[setting]\nid3v2=true\n", false},
+        {"[setting]\nid3v2=1,1\n", false},
+        {"[setting]\nid3v2=\n", false},
+        {"[other]\nid3v2=1\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini.value_or("no file"));
+        const Store store(c.ini);
+        EXPECT_EQ(loaded().preferId3v2, c.preferId3v2);
+    }
+}
+
 TEST_F(StoredSettings, SaveWritesTheModesAsDigits)
 {
     const struct
     {
         Numbering numbering;
         Scope scope;
+        bool preferId3v2;
         const char *addnumber;
         const char *convertAll;
+        const char *id3v2;
     } cases[] = {
-        {Numbering::None, Scope::All, "addnumber=0\n", "ConvertAll=0\n"},
-        {Numbering::FromOldName, Scope::Selected, "addnumber=1\n", "ConvertAll=1\n"},
-        {Numbering::Sequence, Scope::All, "addnumber=2\n", "ConvertAll=0\n"},
+        {Numbering::None, Scope::All, false, "addnumber=0\n", "ConvertAll=0\n", "id3v2=0\n"},
+        {Numbering::FromOldName, Scope::Selected, true, "addnumber=1\n", "ConvertAll=1\n", "id3v2=1\n"},
+        {Numbering::Sequence, Scope::All, false, "addnumber=2\n", "ConvertAll=0\n", "id3v2=0\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.addnumber);
@@ -142,22 +174,25 @@ TEST_F(StoredSettings, SaveWritesTheModesAsDigits)
         settings.lastPath = "/music/album";
         settings.numbering = c.numbering;
         settings.scope = c.scope;
+        settings.preferId3v2 = c.preferId3v2;
         settings.save();
         const std::string ini = store.onDisk();
         EXPECT_NE(ini.find("[setting]\n"), std::string::npos) << ini;
         EXPECT_NE(ini.find(c.addnumber), std::string::npos) << ini;
         EXPECT_NE(ini.find(c.convertAll), std::string::npos) << ini;
+        EXPECT_NE(ini.find(c.id3v2), std::string::npos) << ini;
         EXPECT_NE(ini.find("lastpath=/music/album\n"), std::string::npos) << ini;
         const Settings back = loaded();
         EXPECT_EQ(back.numbering, c.numbering);
         EXPECT_EQ(back.scope, c.scope);
+        EXPECT_EQ(back.preferId3v2, c.preferId3v2);
     }
 }
 
 // The chooser stores the folder on its own; the modes keep what the last 退出 stored.
 TEST_F(StoredSettings, SavingTheWorkFolderLeavesTheModesAlone)
 {
-    const Store store("[setting]\nlastpath=/old\naddnumber=2\nConvertAll=1\n");
+    const Store store("[setting]\nlastpath=/old\naddnumber=2\nConvertAll=1\nid3v2=1\n");
     Settings settings;
     settings.lastPath = "/new";
     settings.saveLastPath();
@@ -165,11 +200,13 @@ TEST_F(StoredSettings, SavingTheWorkFolderLeavesTheModesAlone)
     EXPECT_EQ(back.lastPath, "/new");
     EXPECT_EQ(back.numbering, Numbering::Sequence);
     EXPECT_EQ(back.scope, Scope::Selected);
+    EXPECT_TRUE(back.preferId3v2);
 
     const Store empty;
     settings.saveLastPath();
     EXPECT_FALSE(empty.value("addnumber").isValid());
     EXPECT_FALSE(empty.value("ConvertAll").isValid());
+    EXPECT_FALSE(empty.value("id3v2").isValid());
 }
 
 // The work folder goes into the store and comes back byte for byte; a UTF-8 path stays plain text, so

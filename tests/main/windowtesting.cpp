@@ -106,6 +106,20 @@ BoxAnswerer::~BoxAnswerer()
     ui::setMessageBoxHandler(m_previous);
 }
 
+Pointers pointersNow()
+{
+    const QCursor *top = QGuiApplication::overrideCursor();
+    if (!top)
+        return {};
+    const QCursor shown = *top;
+    // Qt tells only the top of its pointer stack: lift that off to see the one below, then put it back.
+    QGuiApplication::restoreOverrideCursor();
+    const QCursor *below = QGuiApplication::overrideCursor();
+    const Pointers pointers{shown.shape(), below ? below->shape() : Qt::ArrowCursor};
+    QGuiApplication::setOverrideCursor(shown);
+    return pointers;
+}
+
 void testModels(QWidget *window, const QStringList &listNames)
 {
     for (const QString &name : listNames) {

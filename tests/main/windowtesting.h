@@ -82,6 +82,15 @@ private:
     ui::MessageBoxHandler m_previous;
 };
 
+// The pointer showing over the tool's windows, and the one that shows again once it goes (the arrow when
+// none is set).
+struct Pointers
+{
+    Qt::CursorShape shown = Qt::ArrowCursor;
+    Qt::CursorShape beneath = Qt::ArrowCursor;
+};
+Pointers pointersNow();
+
 // Wraps the models of the named lists of `window` in model testers owned by `window`.
 void testModels(QWidget *window, const QStringList &listNames);
 

@@ -4,6 +4,7 @@
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
+#include "engine/undo.h"
 #include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
@@ -83,6 +84,7 @@ Settings settingsOf(const engine::Session &session)
     settings.lastPath = session.workPath;
     settings.numbering = session.numbering;
     settings.scope = session.scope;
+    settings.preferId3v2 = session.preferId3v2;
     return settings;
 }
 
@@ -240,6 +242,8 @@ void form1::createFileMenu()
     m_preview->setObjectName(QStringLiteral("m_preview"));
     m_change = menu_file->addAction(QStringLiteral("改名"), this, &form1::renameFiles);
     m_change->setObjectName(QStringLiteral("m_change"));
+    m_undo = menu_file->addAction(QStringLiteral("撤销上次改名"), this, &form1::undoLastRename);
+    m_undo->setObjectName(QStringLiteral("m_undo"));
     a1 = addNamedSeparator(menu_file, QStringLiteral("a1"));
     menu_quit = menu_file->addAction(QStringLiteral("退出"), this, &form1::quit);
     menu_quit->setObjectName(QStringLiteral("menu_quit"));
@@ -259,6 +263,12 @@ void form1::createSettingsMenu()
     a4 = addNamedSeparator(menu_seeting, QStringLiteral("a4"));
     QActionGroup *scope = addChoice(menu_seeting, kScopeCaptions, QStringLiteral("m_setting_3_%1"), m_setting_3);
     connect(scope, &QActionGroup::triggered, this, &form1::selectScope);
+    a5 = addNamedSeparator(menu_seeting, QStringLiteral("a5"));
+    m_id3v2 = menu_seeting->addAction(QStringLiteral("优先使用ID3v2标题"));
+    m_id3v2->setObjectName(QStringLiteral("m_id3v2"));
+    m_id3v2->setCheckable(true);
+    // Only a user's click: the check mark set at start-up must not preview again.
+    connect(m_id3v2, &QAction::triggered, this, &form1::selectTitleSource);
 }
 
 void form1::createHelpMenu()
@@ -302,6 +312,7 @@ void form1::load(const std::optional<std::string> &folder)
     settings.load();
     m_session.numbering = settings.numbering;
     m_session.scope = settings.scope;
+    m_session.preferId3v2 = settings.preferId3v2;
     showModes();
     setWorkPath(folder.value_or(settings.lastPath));
     scan();
@@ -359,6 +370,7 @@ void form1::showModes()
 {
     m_setting_2[std::size_t(m_session.numbering)]->setChecked(true);
     m_setting_3[std::size_t(m_session.scope)]->setChecked(true);
+    m_id3v2->setChecked(m_session.preferId3v2);
 }
 
 void form1::selectNumbering(QAction *item)
@@ -370,6 +382,12 @@ void form1::selectNumbering(QAction *item)
 void form1::selectScope(QAction *item)
 {
     m_session.scope = static_cast<engine::Scope>(item->data().toInt());
+    preview();
+}
+
+void form1::selectTitleSource(bool preferId3v2)
+{
+    m_session.preferId3v2 = preferId3v2;
     preview();
 }
 
@@ -419,6 +437,15 @@ void form1::renameFiles()
     const BusyCursor busy;
     MessageDialogs dialogs(this);
     engine::renamePass(m_session, m_fs, dialogs, {m_previewThreads, &m_journal, nullptr, int(getpid())});
+    showTable();
+}
+
+// As after 改名: the undo ends with a scan, so the lists show a new table from the top.
+void form1::undoLastRename()
+{
+    const BusyCursor busy;
+    MessageDialogs dialogs(this);
+    engine::undoLastPass(m_session, m_fs, m_journal, dialogs, m_previewThreads);
     showTable();
 }
 

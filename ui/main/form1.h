@@ -55,6 +55,7 @@ public slots:
     void scan();
     void preview();
     void renameFiles();
+    void undoLastRename();
     void choose_work_path();
     void quit();
 
@@ -85,6 +86,7 @@ private:
     void showModes();
     void selectNumbering(QAction *item);
     void selectScope(QAction *item);
+    void selectTitleSource(bool preferId3v2);
     void selectRows(const QItemSelection &selected, const QItemSelection &deselected);
     void showTable();
     void showWhy();
@@ -115,6 +117,7 @@ private:
     QMenu *menu_file = nullptr;
     QAction *m_preview = nullptr;
     QAction *m_change = nullptr;
+    QAction *m_undo = nullptr;
     QAction *a1 = nullptr;
     QAction *menu_quit = nullptr;
     QAction *a2 = nullptr;
@@ -124,6 +127,8 @@ private:
     std::array<QAction *, 3> m_setting_2{};
     QAction *a4 = nullptr;
     std::array<QAction *, 2> m_setting_3{};
+    QAction *a5 = nullptr;
+    QAction *m_id3v2 = nullptr;
     QMenu *menu_help = nullptr;
     QAction *menu_why = nullptr;
     QAction *menu_history = nullptr;

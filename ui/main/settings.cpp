@@ -21,6 +21,7 @@ const QString kSection = QStringLiteral("setting");
 const QString kLastPathKey = QStringLiteral("lastpath");
 const QString kAddNumberKey = QStringLiteral("addnumber");
 const QString kConvertAllKey = QStringLiteral("ConvertAll");
+const QString kId3v2Key = QStringLiteral("id3v2");
 constexpr int kNumberingItems = 3;
 constexpr int kScopeItems = 2;
 
@@ -90,6 +91,13 @@ int readMenuIndex(const Store &store, const QString &key, int itemCount)
     return value.isValid() ? storedMenuIndex(asText(value).toStdString(), itemCount) : 0;
 }
 
+// A switch has no older store to stay readable for: only the exact "1" the tool writes turns it on.
+bool readSwitch(const Store &store, const QString &key)
+{
+    const QVariant value = store.value(key);
+    return value.isValid() && asText(value) == QStringLiteral("1");
+}
+
 } // namespace
 
 int storedMenuIndex(std::string_view text, int itemCount)
@@ -124,6 +132,7 @@ void Settings::load()
     lastPath = readPath(store);
     numbering = static_cast<engine::Numbering>(readMenuIndex(store, kAddNumberKey, kNumberingItems));
     scope = static_cast<engine::Scope>(readMenuIndex(store, kConvertAllKey, kScopeItems));
+    preferId3v2 = readSwitch(store, kId3v2Key);
 }
 
 void Settings::save() const
@@ -132,6 +141,7 @@ void Settings::save() const
     writePath(store, lastPath);
     store.setValue(kAddNumberKey, QString::number(static_cast<int>(numbering)));
     store.setValue(kConvertAllKey, QString::number(static_cast<int>(scope)));
+    store.setValue(kId3v2Key, preferId3v2 ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void Settings::saveLastPath() const

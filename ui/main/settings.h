@@ -26,8 +26,9 @@ public:
     std::string lastPath;
     engine::Numbering numbering = engine::Numbering::None; // "addnumber": "0", "1" or "2"
     engine::Scope scope = engine::Scope::All;              // "ConvertAll": "0" or "1"
+    bool preferId3v2 = false;                              // "id3v2": "1" is on, anything else off
 
-    // Missing values give the home folder and the first menu items.
+    // Missing values give the home folder, the first menu items and ID3v1 titles.
     void load();
     void save() const;
     // The work folder alone: the chooser keeps it whenever it closes, the modes wait for 退出.
