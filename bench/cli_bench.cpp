@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -80,7 +81,15 @@ Time runCli(const std::vector<std::string> &args)
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const double start = wallNow();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    // The journals of its renames go beside the generated folders, never to the user's own state folder.
+    static const std::string stateHome = "XDG_STATE_HOME=" + std::string(KELVARO_BENCH_DATA_DIR) + "/state";
+    std::vector<char *> env;
+    for (char **variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).rfind("XDG_STATE_HOME=", 0) != 0)
+            env.push_back(*variable);
+    env.push_back(const_cast<char *>(stateHome.c_str()));
+    env.push_back(nullptr);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start kelvaro-cli");

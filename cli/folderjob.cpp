@@ -72,8 +72,10 @@ std::unique_ptr<engine::Session> FolderJob::list(const Folder &folder, Stage sta
     session->numbering = m_options.numbering;
     session->scope = m_options.select ? engine::Scope::Selected : engine::Scope::All;
     session->preferId3v2 = m_options.id3v2;
-    // A preview that no pass follows reads every file once: keeping the titles would only cost.
-    session->rememberTitles = stage != Stage::Preview;
+    // A title is worth keeping only for the closing table of a pass, which only JSON shows; the pass after
+    // the question goes by the states its preview kept.
+    session->passMayFollow = stage != Stage::Preview;
+    session->rememberTitles = session->passMayFollow && m_options.json;
     result.listing = engine::listFiles(*session, fs);
     if (result.listing->status == engine::ScanStatus::FolderUnreadable)
         return nullptr;
@@ -108,8 +110,8 @@ void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result
     if (stage == Stage::Rename) {
         ConfirmedDialogs dialogs;
         engine::JournalStore journal = journalStore();
-        result.pass =
-            engine::renamePass(*result.session, fs, dialogs, {m_options.jobs, &journal, m_env.stop, getpid()});
+        result.pass = engine::renamePass(*result.session, fs, dialogs,
+                                         {m_options.jobs, &journal, m_env.stop, getpid(), m_options.json});
     } else if (stage != Stage::ListForQuestion) {
         engine::preview(*result.session, fs, m_options.jobs);
         result.previewed = true;

@@ -3,6 +3,7 @@
 
 #include "cli/folderplan.h"
 #include "cli/messages.h"
+#include "cli/output.h"
 #include "cli/text.h"
 #include "engine/gbk.h"
 #include "engine/undo.h"
@@ -35,36 +36,36 @@ ordered_json startObject(const Folder &folder, bool severalFolders)
     return object;
 }
 
-std::string jsonLine(const ordered_json &value)
+// Returns false once standard output has failed.
+bool writeLine(const ordered_json &value, Output &out)
 {
-    return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+    out.text() += value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    out.text() += '\n';
+    return out.spill();
 }
 
 } // namespace
 
 JsonReport::JsonReport(bool severalFolders) : m_severalFolders(severalFolders) {}
 
-Written JsonReport::render(const Folder &folder, const FolderResult &result) const
+void JsonReport::messages(const Folder &folder, const FolderResult &result, Output &err) const
 {
-    Written written;
-    written.err = listingMessages(folder, result);
-    if (result.pass)
-        written.err += recoveredMessages(folder, *result.pass, m_severalFolders) +
-                       rowReasons(folder, *result.pass, m_severalFolders);
+    err.text() += listingMessages(folder, result);
+    if (result.pass) {
+        err.text() += recoveredMessages(folder, *result.pass, m_severalFolders);
+        rowReasons(folder, *result.pass, m_severalFolders, err);
+    }
     if (result.session)
-        written.err += strayMessages(folder, result.session->table, m_severalFolders);
+        err.text() += strayMessages(folder, result.session->table, m_severalFolders);
     if (result.undoPlan)
-        written.err += undoPlanMessage(folder, *result.undoPlan);
+        err.text() += undoPlanMessage(folder, *result.undoPlan);
     if (result.undone)
-        written.err += undoRowReasons(folder, *result.undone, m_severalFolders);
-    written.out = output(folder, result);
-    return written;
+        undoRowReasons(folder, *result.undone, m_severalFolders, err);
 }
 
 // One object per row the pass took, saying what became of it; then the counts.
-std::string JsonReport::passRows(const Folder &folder, const engine::RenameOutcome &pass) const
+void JsonReport::passRows(const Folder &folder, const engine::RenameOutcome &pass, Output &out) const
 {
-    std::string out;
     for (const engine::RowOutcome &row : pass.rows) {
         ordered_json object = startObject(folder, m_severalFolders);
         addText(object, "name", row.oldName);
@@ -73,18 +74,18 @@ std::string JsonReport::passRows(const Folder &folder, const engine::RenameOutco
         object["status"] = statusCode(row.status);
         if (std::string reason = reasonFor(row.status, row.error, row.newName, row.leftOver); !reason.empty())
             object["reason"] = std::move(reason);
-        out += jsonLine(object);
+        if (!writeLine(object, out))
+            return;
     }
     ordered_json counts = startObject(folder, m_severalFolders);
     counts["processed"] = pass.processed;
     counts["renamed"] = pass.renamed;
-    return out + jsonLine(counts);
+    writeLine(counts, out);
 }
 
 // What an undo would take back, or what became of each file it took back, then its counts.
-std::string JsonReport::undoRows(const Folder &folder, const FolderResult &result) const
+void JsonReport::undoRows(const Folder &folder, const FolderResult &result, Output &out) const
 {
-    std::string out;
     if (!result.undone) {
         const std::vector<engine::JournalMove> &moves = result.undoPlan->moves;
         // Newest first, the order in which they would go back.
@@ -92,9 +93,10 @@ std::string JsonReport::undoRows(const Folder &folder, const FolderResult &resul
             ordered_json object = startObject(folder, m_severalFolders);
             addText(object, "name", moves[i].to);
             addText(object, "preview", moves[i].from);
-            out += jsonLine(object);
+            if (!writeLine(object, out))
+                return;
         }
-        return out;
+        return;
     }
     for (const engine::UndoRow &row : result.undone->rows) {
         ordered_json object = startObject(folder, m_severalFolders);
@@ -103,24 +105,18 @@ std::string JsonReport::undoRows(const Folder &folder, const FolderResult &resul
         object["status"] = undoStatusCode(row.status);
         if (std::string reason = undoReasonFor(row); !reason.empty())
             object["reason"] = std::move(reason);
-        out += jsonLine(object);
+        if (!writeLine(object, out))
+            return;
     }
     ordered_json counts = startObject(folder, m_severalFolders);
     counts["processed"] = std::int64_t(result.undone->rows.size());
     counts["restored"] = result.undone->restored;
-    return out + jsonLine(counts);
+    writeLine(counts, out);
 }
 
-std::string JsonReport::output(const Folder &folder, const FolderResult &result) const
+// The file table: the preview, or after a pass its closing scan.
+void JsonReport::tableRows(const Folder &folder, const FolderResult &result, Output &out) const
 {
-    const bool undoing = result.undoPlan && (result.undone || result.undoPlan->state == engine::UndoPlan::State::Ready);
-    if ((!result.previewed && !result.pass && !undoing) || leftOut(result, m_severalFolders))
-        return {};
-    if (undoing)
-        return undoRows(folder, result);
-    std::string out;
-    if (result.pass)
-        out += passRows(folder, *result.pass);
     const engine::FileTable &table = result.session->table;
     for (std::size_t i = 0; i < table.List1.size(); ++i) {
         ordered_json row = startObject(folder, m_severalFolders);
@@ -130,9 +126,23 @@ std::string JsonReport::output(const Folder &folder, const FolderResult &result)
         if (result.previewed)
             if (std::string reason = previewReason(table, i); !reason.empty())
                 row["reason"] = std::move(reason);
-        out += jsonLine(row);
+        if (!writeLine(row, out))
+            return;
     }
-    return out;
+}
+
+void JsonReport::output(const Folder &folder, const FolderResult &result, Output &out) const
+{
+    const bool undoing = result.undoPlan && (result.undone || result.undoPlan->state == engine::UndoPlan::State::Ready);
+    if ((!result.previewed && !result.pass && !undoing) || leftOut(result, m_severalFolders))
+        return;
+    if (undoing) {
+        undoRows(folder, result, out);
+        return;
+    }
+    if (result.pass)
+        passRows(folder, *result.pass, out);
+    tableRows(folder, result, out);
 }
 
 } // namespace kelvaro::cli

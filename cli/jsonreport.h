@@ -14,13 +14,14 @@ public:
     explicit JsonReport(bool severalFolders);
 
     bool previewsBeforeQuestion() const override { return false; }
-    Written render(const Folder &folder, const FolderResult &result) const override;
+    void messages(const Folder &folder, const FolderResult &result, Output &err) const override;
+    void output(const Folder &folder, const FolderResult &result, Output &out) const override;
     std::string_view separator() const override { return {}; }
 
 private:
-    std::string output(const Folder &folder, const FolderResult &result) const;
-    std::string passRows(const Folder &folder, const engine::RenameOutcome &pass) const;
-    std::string undoRows(const Folder &folder, const FolderResult &result) const;
+    void passRows(const Folder &folder, const engine::RenameOutcome &pass, Output &out) const;
+    void undoRows(const Folder &folder, const FolderResult &result, Output &out) const;
+    void tableRows(const Folder &folder, const FolderResult &result, Output &out) const;
 
     bool m_severalFolders = false;
 };

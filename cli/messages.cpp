@@ -4,6 +4,7 @@
 #include "cli/folderjob.h"
 #include "cli/folderplan.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/text.h"
 #include "engine/paths.h"
 #include "engine/preview.h"
@@ -209,13 +210,14 @@ std::string undoReasonFor(const engine::UndoRow &row)
     return {};
 }
 
-std::string undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, bool severalFolders)
+void undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, bool severalFolders, Output &err)
 {
-    std::string text;
     for (const engine::UndoRow &row : undone.rows)
-        if (std::string reason = undoReasonFor(row); !reason.empty())
-            text += message(fileOf(folder, row.newName, severalFolders) + " not moved back: " + reason);
-    return text;
+        if (std::string reason = undoReasonFor(row); !reason.empty()) {
+            err.text() += message(fileOf(folder, row.newName, severalFolders) + " not moved back: " + reason);
+            if (!err.spill())
+                return;
+        }
 }
 
 std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan)
@@ -269,23 +271,26 @@ std::string previewReason(const engine::FileTable &table, std::size_t row)
     return reasonFor(fact.status, fact.error, previewedName(table, row));
 }
 
-std::string rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders)
+void rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders, Output &err)
 {
-    std::string text;
     for (const engine::RowOutcome &row : pass.rows)
-        if (row.status != engine::RowStatus::Renamed)
-            text += reasonLine(fileOf(folder, row.oldName, severalFolders), row.status,
-                               reasonFor(row.status, row.error, row.newName, row.leftOver), false);
-    return text;
+        if (row.status != engine::RowStatus::Renamed) {
+            err.text() += reasonLine(fileOf(folder, row.oldName, severalFolders), row.status,
+                                     reasonFor(row.status, row.error, row.newName, row.leftOver), false);
+            if (!err.spill())
+                return;
+        }
 }
 
-std::string previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders)
+void previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders, Output &err)
 {
-    std::string text;
     for (std::size_t row = 0; row < table.List1.size(); ++row)
-        if (const std::string reason = previewReason(table, row); !reason.empty())
-            text += reasonLine(fileOf(folder, table.List1[row], severalFolders), table.facts[row].status, reason, true);
-    return text;
+        if (const std::string reason = previewReason(table, row); !reason.empty()) {
+            err.text() +=
+                reasonLine(fileOf(folder, table.List1[row], severalFolders), table.facts[row].status, reason, true);
+            if (!err.spill())
+                return;
+        }
 }
 
 } // namespace kelvaro::cli

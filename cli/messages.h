@@ -21,6 +21,7 @@ namespace kelvaro::cli {
 
 struct Folder;
 struct FolderResult;
+class Output;
 struct UsageProblem;
 
 inline constexpr std::string_view kProgram = "kelvaro-cli";
@@ -50,7 +51,7 @@ std::string_view undoStatusCode(engine::UndoStatus status);
 // Why a file of an undo stays where it is; empty when it is back.
 std::string undoReasonFor(const engine::UndoRow &row);
 // One line for each file of the undo that stayed where it was, newest move first.
-std::string undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, bool severalFolders);
+void undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, bool severalFolders, Output &err);
 // Why a folder has nothing to undo, or cannot be undone; empty for a plan that is ready.
 std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan);
 // One line for each name a cut-short move left in the folder.
@@ -67,10 +68,10 @@ std::string previewReason(const engine::FileTable &table, std::size_t row);
 
 // One line for each file of the pass that kept its name, with the reason, in table order. With several
 // folders each file is named by its path.
-std::string rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders);
+void rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders, Output &err);
 
 // The same for the files of a preview that would keep their names.
-std::string previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders);
+void previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders, Output &err);
 
 } // namespace kelvaro::cli
 

@@ -10,13 +10,7 @@
 namespace kelvaro::cli {
 
 struct Folder;
-
-// What one folder adds to standard output and to standard error.
-struct Written
-{
-    std::string out;
-    std::string err;
-};
+class Output;
 
 // How the results of a run are written: as text for a person or as JSON for a program.
 class Report
@@ -26,8 +20,10 @@ public:
 
     // Whether the preview is shown before the question: output for a program is not read before the answer.
     virtual bool previewsBeforeQuestion() const = 0;
-    // One folder's result as it is to be written. Called on the worker threads, several at once.
-    virtual Written render(const Folder &folder, const FolderResult &result) const = 0;
+    // What one folder adds to standard error, and then to standard output. Called on one thread, in folder
+    // order: each folder's lines are made as they are written.
+    virtual void messages(const Folder &folder, const FolderResult &result, Output &err) const = 0;
+    virtual void output(const Folder &folder, const FolderResult &result, Output &out) const = 0;
     // Written to standard output between the output of two folders.
     virtual std::string_view separator() const = 0;
 };

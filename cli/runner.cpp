@@ -4,11 +4,13 @@
 #include "cli/cli.h"
 #include "cli/messages.h"
 #include "cli/options.h"
+#include "cli/output.h"
 #include "cli/parallel.h"
 #include "cli/question.h"
 #include "cli/report.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -18,9 +20,8 @@ namespace kelvaro::cli {
 struct Runner::Done
 {
     std::size_t index = 0;
-    FolderResult result;
-    Written written;
-    bool keep = false; // its session or plan waits for the answer
+    FolderResult result; // what it writes is made as it is written
+    bool keep = false;   // its session or plan waits for the answer
 };
 
 Runner::Runner(const Options &options, Environment &env, const Report &report, std::vector<Folder> folders)
@@ -113,12 +114,11 @@ std::vector<std::size_t> Runner::foldersFor(Stage stage) const
 Runner::Done Runner::work(std::size_t index, Stage stage)
 {
     const Folder &folder = m_folders[index];
-    Done done{index, {}, {}, waitsForAnswer(stage)};
+    Done done{index, {}, waitsForAnswer(stage)};
     if (stage == Stage::PlanUndo || stage == Stage::Undo)
         done.result = m_job.undo(folder, stage, stage == Stage::Undo ? std::move(m_plans[index]) : nullptr);
     else
         done.result = m_job.run(folder, stage, stage == Stage::Rename ? std::move(m_sessions[index]) : nullptr);
-    done.written = m_report.render(folder, done.result);
     return done;
 }
 
@@ -126,11 +126,12 @@ Runner::Done Runner::work(std::size_t index, Stage stage)
 bool Runner::emit(Done &done)
 {
     count(m_folders[done.index], done.result);
+    const bool written = write(done);
     if (done.keep) {
         m_sessions[done.index] = std::move(done.result.session);
         m_plans[done.index] = std::move(done.result.undoPlan);
     }
-    return write(done.written) && !stopRequested();
+    return written && !stopRequested();
 }
 
 void Runner::count(const Folder &folder, const FolderResult &result)
@@ -140,20 +141,24 @@ void Runner::count(const Folder &folder, const FolderResult &result)
     m_selectionMissing = m_selectionMissing || result.unmatchedName.has_value();
 }
 
-bool Runner::write(const Written &written)
+bool Runner::write(const Done &done)
 {
-    if (written.err.empty() && (written.out.empty() || m_outputFailed))
-        return !m_outputFailed;
-    const Progress::Pause pause(m_progress);
-    m_env.err << written.err << std::flush;
-    if (m_outputFailed || written.out.empty())
-        return !m_outputFailed;
-    if (m_printedBlock)
-        m_env.out << m_report.separator();
-    m_printedBlock = true;
-    m_env.out << written.out;
-    m_env.out.flush();
-    m_outputFailed = !m_env.out;
+    // Most folders of a tree write nothing: the progress line stays where it is for them.
+    std::optional<Progress::Pause> pause;
+    const auto pauseProgress = [&] {
+        if (!pause)
+            pause.emplace(m_progress);
+    };
+    const Folder &folder = m_folders[done.index];
+    bool errPrinted = false;
+    Output err(m_env.err, {}, errPrinted, pauseProgress);
+    m_report.messages(folder, done.result, err);
+    err.finish();
+    if (m_outputFailed)
+        return false;
+    Output out(m_env.out, m_report.separator(), m_printedBlock, pauseProgress);
+    m_report.output(folder, done.result, out);
+    m_outputFailed = !out.finish();
     return !m_outputFailed;
 }
 

@@ -15,7 +15,6 @@ namespace kelvaro::cli {
 struct Environment;
 struct Options;
 class Report;
-struct Written;
 
 // Takes the folders of the run through its stages, writes what each gives in folder order, and works out
 // the exit status.
@@ -40,7 +39,7 @@ private:
     Done work(std::size_t index, Stage stage);
     bool emit(Done &done);
     void count(const Folder &folder, const FolderResult &result);
-    bool write(const Written &written);
+    bool write(const Done &done);
     int exitStatus(bool declined);
 
     const Options &m_options;

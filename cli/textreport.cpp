@@ -3,6 +3,7 @@
 
 #include "cli/folderplan.h"
 #include "cli/messages.h"
+#include "cli/output.h"
 #include "cli/text.h"
 #include "engine/renamepass.h"
 #include "engine/undo.h"
@@ -11,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kelvaro::cli {
@@ -22,63 +22,72 @@ constexpr std::string_view kArrow = "  →  ";
 // One very long old name should not push every new name off the screen.
 constexpr std::size_t kMaxOldColumn = 40;
 
-// Names beside names, the left ones padded to one column: `pairs` gives the two names of row i.
-template <typename Pairs> void appendColumns(std::size_t rows, const Pairs &pairs, std::string &out)
+// Names beside names, the left ones padded to one column. `eachPair(take)` calls take(left, right) for each
+// row, the same rows each time; it is called twice, to measure and to write, so that no row is copied.
+template <typename EachPair> void writeColumns(const EachPair &eachPair, Output &out)
 {
-    std::vector<std::size_t> widths;
-    widths.reserve(rows);
+    std::vector<std::uint8_t> widths; // never more than kMaxOldColumn + 1 is needed
     std::size_t column = 0;
-    for (std::size_t i = 0; i < rows; ++i) {
-        widths.push_back(shownWidth(pairs(i).first));
-        column = std::max(column, std::min(widths.back(), kMaxOldColumn));
-    }
-    for (std::size_t i = 0; i < rows; ++i) {
-        const auto [left, right] = pairs(i);
-        appendShown(out, left);
-        out.append(column - std::min(column, widths[i]), ' ');
-        out += kArrow;
-        appendShown(out, right);
-        out += '\n';
-    }
+    eachPair([&](std::string_view left, std::string_view) {
+        const std::size_t width = std::min(shownWidth(left), kMaxOldColumn + 1);
+        widths.push_back(static_cast<std::uint8_t>(width));
+        column = std::max(column, std::min(width, kMaxOldColumn));
+    });
+    std::size_t row = 0;
+    bool writing = true;
+    eachPair([&](std::string_view left, std::string_view right) {
+        if (!writing)
+            return;
+        std::string &text = out.text();
+        appendShown(text, left);
+        text.append(column - std::min(column, std::size_t(widths[row++])), ' ');
+        text += kArrow;
+        appendShown(text, right);
+        text += '\n';
+        writing = out.spill();
+    });
 }
 
-using Pair = std::pair<std::string_view, std::string_view>;
-
-void appendTable(const engine::FileTable &table, std::string &out)
+void writeTable(const engine::FileTable &table, Output &out)
 {
-    appendColumns(
-        table.List1.size(), [&](std::size_t i) { return Pair(table.List1[i], table.List2[i]); }, out);
+    writeColumns(
+        [&](const auto &take) {
+            for (std::size_t i = 0; i < table.List1.size(); ++i)
+                take(table.List1[i], table.List2[i]);
+        },
+        out);
 }
 
 // What a pass did: each file it moved, old name beside new.
-void appendMoves(const engine::RenameOutcome &pass, std::string &out)
+void writeMoves(const engine::RenameOutcome &pass, Output &out)
 {
-    std::vector<const engine::RowOutcome *> moved;
-    for (const engine::RowOutcome &row : pass.rows)
-        if (row.status == engine::RowStatus::Renamed)
-            moved.push_back(&row);
-    appendColumns(
-        moved.size(), [&](std::size_t i) { return Pair(moved[i]->oldName, moved[i]->newName); }, out);
+    writeColumns(
+        [&](const auto &take) {
+            for (const engine::RowOutcome &row : pass.rows)
+                if (row.status == engine::RowStatus::Renamed)
+                    take(row.oldName, row.newName);
+        },
+        out);
 }
 
 // What an undo would take back, or took back: the name a pass gave beside the one it had.
-void appendUndo(const engine::UndoPlan *plan, const engine::UndoOutcome *undone, std::string &out)
+void writeUndo(const engine::UndoPlan *plan, const engine::UndoOutcome *undone, Output &out)
 {
     if (undone) {
-        std::vector<const engine::UndoRow *> back;
-        for (const engine::UndoRow &row : undone->rows)
-            if (row.status == engine::UndoStatus::Restored)
-                back.push_back(&row);
-        appendColumns(
-            back.size(), [&](std::size_t i) { return Pair(back[i]->newName, back[i]->oldName); }, out);
+        writeColumns(
+            [&](const auto &take) {
+                for (const engine::UndoRow &row : undone->rows)
+                    if (row.status == engine::UndoStatus::Restored)
+                        take(row.newName, row.oldName);
+            },
+            out);
         return;
     }
     const std::vector<engine::JournalMove> &moves = plan->moves;
-    appendColumns(
-        moves.size(),
-        [&](std::size_t i) {
-            const engine::JournalMove &move = moves[moves.size() - 1 - i];
-            return Pair(move.to, move.from);
+    writeColumns(
+        [&](const auto &take) {
+            for (std::size_t i = moves.size(); i-- > 0;)
+                take(moves[i].to, moves[i].from);
         },
         out);
 }
@@ -89,25 +98,23 @@ TextReport::TextReport(bool severalFolders, bool recursive) : m_severalFolders(s
 {
 }
 
-Written TextReport::render(const Folder &folder, const FolderResult &result) const
+void TextReport::messages(const Folder &folder, const FolderResult &result, Output &err) const
 {
-    Written written;
-    written.err = listingMessages(folder, result);
+    err.text() += listingMessages(folder, result);
     if (notedEmpty(folder, result))
-        written.err += noMp3Files(folder);
+        err.text() += noMp3Files(folder);
     if (result.previewed)
-        written.err += previewReasons(folder, result.session->table, m_severalFolders);
-    if (result.pass)
-        written.err += recoveredMessages(folder, *result.pass, m_severalFolders) +
-                       rowReasons(folder, *result.pass, m_severalFolders);
+        previewReasons(folder, result.session->table, m_severalFolders, err);
+    if (result.pass) {
+        err.text() += recoveredMessages(folder, *result.pass, m_severalFolders);
+        rowReasons(folder, *result.pass, m_severalFolders, err);
+    }
     if (result.session)
-        written.err += strayMessages(folder, result.session->table, m_severalFolders);
+        err.text() += strayMessages(folder, result.session->table, m_severalFolders);
     if (result.undoPlan)
-        written.err += undoPlanMessage(folder, *result.undoPlan);
+        err.text() += undoPlanMessage(folder, *result.undoPlan);
     if (result.undone)
-        written.err += undoRowReasons(folder, *result.undone, m_severalFolders);
-    written.out = output(folder, result);
-    return written;
+        undoRowReasons(folder, *result.undone, m_severalFolders, err);
 }
 
 std::string_view TextReport::separator() const
@@ -121,25 +128,24 @@ bool TextReport::notedEmpty(const Folder &folder, const FolderResult &result) co
     return folder.given && !m_recursive && result.listedEmpty;
 }
 
-std::string TextReport::output(const Folder &folder, const FolderResult &result) const
+void TextReport::output(const Folder &folder, const FolderResult &result, Output &out) const
 {
     const bool undoing = result.undoPlan && (result.undone || result.undoPlan->state == engine::UndoPlan::State::Ready);
     if ((!result.previewed && !result.pass && !undoing) || leftOut(result, m_severalFolders))
-        return {};
-    std::string out;
+        return;
     if (m_severalFolders)
-        out += shown(folder.path).text + ":\n";
+        out.text() += shown(folder.path).text + ":\n";
     if (undoing) {
-        appendUndo(result.undoPlan.get(), result.undone ? &*result.undone : nullptr, out);
+        writeUndo(result.undoPlan.get(), result.undone ? &*result.undone : nullptr, out);
         if (result.undone)
-            out += engine::undoSummaryText(std::int64_t(result.undone->rows.size()), result.undone->restored) + "\n";
+            out.text() +=
+                engine::undoSummaryText(std::int64_t(result.undone->rows.size()), result.undone->restored) + "\n";
     } else if (result.pass) {
-        appendMoves(*result.pass, out);
-        out += engine::summaryText(result.pass->processed, result.pass->renamed) + "\n";
+        writeMoves(*result.pass, out);
+        out.text() += engine::summaryText(result.pass->processed, result.pass->renamed) + "\n";
     } else {
-        appendTable(result.session->table, out);
+        writeTable(result.session->table, out);
     }
-    return out;
 }
 
 } // namespace kelvaro::cli

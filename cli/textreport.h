@@ -13,12 +13,12 @@ public:
     TextReport(bool severalFolders, bool recursive);
 
     bool previewsBeforeQuestion() const override { return true; }
-    Written render(const Folder &folder, const FolderResult &result) const override;
+    void messages(const Folder &folder, const FolderResult &result, Output &err) const override;
+    void output(const Folder &folder, const FolderResult &result, Output &out) const override;
     std::string_view separator() const override;
 
 private:
     bool notedEmpty(const Folder &folder, const FolderResult &result) const;
-    std::string output(const Folder &folder, const FolderResult &result) const;
 
     bool m_severalFolders = false;
     bool m_recursive = false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
+#include <utility>
 
 namespace kelvaro::engine {
 
@@ -253,35 +254,57 @@ std::string undoneLine(std::int64_t nowNs)
     return line("undone " + std::to_string(nowNs));
 }
 
+bool JournalParser::feed(std::string_view bytes)
+{
+    while (!m_failed && !bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        if (end == std::string_view::npos) {
+            m_partial.append(bytes);
+            break;
+        }
+        if (m_partial.empty()) {
+            line(bytes.substr(0, end));
+        } else {
+            m_partial.append(bytes.substr(0, end));
+            line(m_partial);
+            m_partial.clear();
+        }
+        bytes.remove_prefix(end + 1);
+    }
+    return !m_failed;
+}
+
+bool JournalParser::line(std::string_view full)
+{
+    ++m_number;
+    const std::size_t space = full.rfind(' ');
+    const std::string_view record = space == std::string_view::npos ? full : full.substr(0, space);
+    std::array<char, 16> crc{};
+    std::snprintf(crc.data(), crc.size(), "%08x", crc32(record));
+    JournalFault fault = JournalFault::Corrupt;
+    if (space != std::string_view::npos && full.substr(space + 1) == crc.data())
+        fault = RecordReader(m_reading.pass).read(fieldsOf(record), m_number == 1);
+    if (fault != JournalFault::None) {
+        m_reading.fault = fault;
+        m_reading.badLine = m_number;
+        m_failed = true;
+    }
+    return !m_failed;
+}
+
+JournalReading JournalParser::finish()
+{
+    // A pass killed before its header was out leaves nothing to undo.
+    if (!m_failed && m_number > 0 && (m_reading.pass.id.empty() || m_reading.pass.folder.empty()))
+        m_reading.fault = JournalFault::Corrupt;
+    return std::move(m_reading);
+}
+
 JournalReading readJournal(std::string_view text)
 {
-    JournalReading reading;
-    RecordReader reader(reading.pass);
-    std::size_t number = 0;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            break; // a last line cut short by a kill
-        const std::string_view full = text.substr(start, end - start);
-        start = end + 1;
-        ++number;
-        const std::size_t space = full.rfind(' ');
-        const std::string_view record = space == std::string_view::npos ? full : full.substr(0, space);
-        std::array<char, 16> crc{};
-        std::snprintf(crc.data(), crc.size(), "%08x", crc32(record));
-        JournalFault fault = JournalFault::Corrupt;
-        if (space != std::string_view::npos && full.substr(space + 1) == crc.data())
-            fault = reader.read(fieldsOf(record), number == 1);
-        if (fault != JournalFault::None) {
-            reading.fault = fault;
-            reading.badLine = number;
-            return reading;
-        }
-    }
-    // A pass killed before its header was out leaves nothing to undo.
-    if (number > 0 && (reading.pass.id.empty() || reading.pass.folder.empty()))
-        reading.fault = JournalFault::Corrupt;
-    return reading;
+    JournalParser parser;
+    parser.feed(text);
+    return parser.finish();
 }
 
 } // namespace kelvaro::engine

@@ -82,8 +82,26 @@ struct JournalReading
     std::size_t badLine = 0; // 1-based, for Corrupt and LeavesFolder
 };
 
-// Reads a journal's text. A last line without its line end is a write cut short: it is left out, as a
-// pass killed part-way would have it. A journal with no line at all holds no move.
+// Reads a journal's text a piece at a time, so that a large one is never held whole.
+class JournalParser
+{
+public:
+    // Takes the next bytes. Returns false once a fault is found: the rest need not be read.
+    bool feed(std::string_view bytes);
+    // What the journal says. A last line without its line end is a write cut short: it is left out, as
+    // a pass killed part-way would have it. A journal with no line at all holds no move.
+    JournalReading finish();
+
+private:
+    bool line(std::string_view full);
+
+    JournalReading m_reading;
+    std::string m_partial; // the start of a line that the next piece ends
+    std::size_t m_number = 0;
+    bool m_failed = false;
+};
+
+// The same, for a journal's whole text.
 JournalReading readJournal(std::string_view text);
 
 } // namespace kelvaro::engine

@@ -12,6 +12,7 @@
 #include <optional>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -80,21 +81,42 @@ SysStatus writeAll(const PosixCalls &calls, int fd, std::string_view bytes)
     return {};
 }
 
-SysResult<std::string> readAll(const PosixCalls &calls, int fd)
+// Parses the journal open at `fd` a piece at a time; stops at the first fault.
+SysResult<JournalReading> parseAll(const PosixCalls &calls, int fd)
 {
-    std::string text;
-    char buffer[1 << 14];
+    JournalParser parser;
+    std::vector<char> buffer(std::size_t(1) << 16);
     for (off_t offset = 0;;) {
-        const ssize_t got = calls.pread(fd, buffer, sizeof buffer, offset);
+        const ssize_t got = calls.pread(fd, buffer.data(), buffer.size(), offset);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return SysStatus::failure(errno);
-        if (got == 0)
-            return text;
-        text.append(buffer, static_cast<std::size_t>(got));
+        if (got == 0 || !parser.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got))))
+            return parser.finish();
         offset += got;
     }
+}
+
+// Where the last whole line of a file of `size` bytes ends: 0 when there is none. Only the tail is read.
+SysResult<off_t> lastLineEnd(const PosixCalls &calls, int fd, off_t size)
+{
+    char buffer[1 << 12];
+    for (off_t end = size; end > 0;) {
+        const off_t start = std::max<off_t>(0, end - off_t(sizeof buffer));
+        const ssize_t got = calls.pread(fd, buffer, static_cast<std::size_t>(end - start), start);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return SysStatus::failure(errno);
+        if (got < end - start) // shorter than it was a moment ago: look again from where it ends now
+            return lastLineEnd(calls, fd, start + got);
+        for (off_t i = got; i-- > 0;)
+            if (buffer[i] == '\n')
+                return start + i + 1;
+        end = start;
+    }
+    return off_t(0);
 }
 
 std::string homeFolder()
@@ -215,13 +237,13 @@ SysResult<std::vector<JournalEntry>> JournalStore::journals(const FileState &ide
     return entries;
 }
 
-SysResult<std::string> JournalStore::read(const FileState &identity, const JournalEntry &entry)
+SysResult<JournalReading> JournalStore::read(const FileState &identity, const JournalEntry &entry)
 {
     const Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (folderOf(identity) + "/" + entry.fileName()).c_str(),
                                                 O_RDONLY | O_CLOEXEC, 0));
     if (fd.get() < 0)
         return SysStatus::failure(errno);
-    return readAll(m_calls, fd.get());
+    return parseAll(m_calls, fd.get());
 }
 
 SysResult<std::unique_ptr<JournalFile>> JournalStore::reopen(const FileState &identity, const JournalEntry &entry)
@@ -232,11 +254,15 @@ SysResult<std::unique_ptr<JournalFile>> JournalStore::reopen(const FileState &id
         return SysStatus::failure(errno);
     if (m_calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
         return SysStatus::failure(errno);
-    const SysResult<std::string> text = readAll(m_calls, fd.get());
-    if (!text)
-        return text.status();
-    const std::size_t kept = text->rfind('\n') + 1; // 0 when there is no whole line
-    if (kept != text->size() && m_calls.ftruncate(fd.get(), static_cast<off_t>(kept)) != 0)
+    struct stat st
+    {
+    };
+    if (m_calls.fstat(fd.get(), &st) != 0)
+        return SysStatus::failure(errno);
+    const SysResult<off_t> kept = lastLineEnd(m_calls, fd.get(), st.st_size);
+    if (!kept)
+        return kept.status();
+    if (*kept != st.st_size && m_calls.ftruncate(fd.get(), *kept) != 0)
         return SysStatus::failure(errno);
     return std::make_unique<JournalFile>(m_calls, fd.release(), entry);
 }

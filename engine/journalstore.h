@@ -3,6 +3,7 @@
 #define KELVARO_ENGINE_JOURNALSTORE_H
 
 #include "engine/filesystem.h"
+#include "engine/journal.h"
 #include "engine/posixcalls.h"
 #include "engine/result.h"
 
@@ -78,8 +79,8 @@ public:
                                                   std::int64_t nowNs, int pid);
     // The folder's journals, newest first; none when it has no folder in the store yet.
     SysResult<std::vector<JournalEntry>> journals(const FileState &identity);
-    // A journal's text.
-    SysResult<std::string> read(const FileState &identity, const JournalEntry &entry);
+    // What a journal says, read a piece at a time: see JournalParser.
+    SysResult<JournalReading> read(const FileState &identity, const JournalEntry &entry);
     // A journal opened to be written on: locked, or EWOULDBLOCK while its pass still runs; a last line
     // cut short by a kill is dropped first, so new lines start on a line of their own.
     SysResult<std::unique_ptr<JournalFile>> reopen(const FileState &identity, const JournalEntry &entry);

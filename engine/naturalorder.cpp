@@ -86,46 +86,85 @@ bool naturalLess(std::string_view a, std::string_view b)
     return a < b;
 }
 
-// Other runs: their folded bytes and a 0 byte, which sorts a run before a longer one it begins. Digit
-// runs: the byte '0', which stands against other characters as any digit does, the length of the value
-// without leading zeros, its digits, and the run's whole length, each length in two bytes.
-std::string naturalKey(std::string_view name)
+namespace {
+
+// Calls word(run) for each run of other characters and number(run, value) for each digit run, where
+// `value` is the run without its leading zeros.
+template <typename Word, typename Number> void eachRun(std::string_view name, Word &&word, Number &&number)
 {
-    std::string key;
-    key.reserve(name.size() + 8);
-    const auto appendLength = [&key](std::size_t length) {
-        key.push_back(static_cast<char>((length >> 8) & 0xFF));
-        key.push_back(static_cast<char>(length & 0xFF));
-    };
     for (std::size_t i = 0; i < name.size();) {
+        const std::size_t start = i;
         if (!isDigit(name[i])) {
-            for (; i < name.size() && !isDigit(name[i]); ++i)
-                key.push_back(lowerAscii(name[i]));
-            key.push_back('\0');
+            while (i < name.size() && !isDigit(name[i]))
+                ++i;
+            word(name.substr(start, i - start));
             continue;
         }
-        const std::size_t start = i;
         while (i < name.size() && name[i] == '0')
             ++i;
         const std::size_t value = i;
         while (i < name.size() && isDigit(name[i]))
             ++i;
-        key.push_back('0');
-        appendLength(i - value);
-        key.append(name.substr(value, i - value));
-        appendLength(i - start);
+        number(name.substr(start, i - start), name.substr(value, i - value));
     }
+}
+
+// Other runs: their folded bytes and a 0 byte, which sorts a run before a longer one it begins. Digit
+// runs: the byte '0', which stands against other characters as any digit does, the length of the value
+// without leading zeros, its digits, and the run's whole length, each length in two bytes.
+void appendNaturalKey(std::string &key, std::string_view name)
+{
+    const auto appendLength = [&key](std::size_t length) {
+        key.push_back(static_cast<char>((length >> 8) & 0xFF));
+        key.push_back(static_cast<char>(length & 0xFF));
+    };
+    eachRun(
+        name,
+        [&](std::string_view word) {
+            for (const char c : word)
+                key.push_back(lowerAscii(c));
+            key.push_back('\0');
+        },
+        [&](std::string_view run, std::string_view value) {
+            key.push_back('0');
+            appendLength(value.size());
+            key.append(value);
+            appendLength(run.size());
+        });
+}
+
+std::size_t naturalKeySize(std::string_view name)
+{
+    std::size_t size = 0;
+    eachRun(
+        name, [&](std::string_view word) { size += word.size() + 1; },
+        [&](std::string_view, std::string_view value) { size += value.size() + 5; });
+    return size;
+}
+
+} // namespace
+
+std::string naturalKey(std::string_view name)
+{
+    std::string key;
+    key.reserve(naturalKeySize(name));
+    appendNaturalKey(key, name);
     return key;
 }
 
 std::vector<std::uint32_t> naturalOrder(const std::vector<std::string> &names)
 {
+    // Measured first: a buffer that grows by doubling would hold up to twice the keys of a large folder.
+    std::size_t size = 0;
+    for (const std::string &name : names)
+        size += naturalKeySize(name);
     std::string keys;
+    keys.reserve(size);
     std::vector<std::uint32_t> starts;
     starts.reserve(names.size() + 1);
     for (const std::string &name : names) {
         starts.push_back(static_cast<std::uint32_t>(keys.size()));
-        keys += naturalKey(name);
+        appendNaturalKey(keys, name);
     }
     starts.push_back(static_cast<std::uint32_t>(keys.size()));
     const auto keyOf = [&](std::uint32_t i) {
@@ -141,14 +180,30 @@ std::vector<std::uint32_t> naturalOrder(const std::vector<std::string> &names)
     return order;
 }
 
+void arrange(std::vector<std::string> &names, std::vector<std::uint32_t> order)
+{
+    // Cycle by cycle, each name moved once; `order` marks the places already filled.
+    for (std::uint32_t i = 0; i < order.size(); ++i) {
+        if (order[i] == i)
+            continue;
+        std::string first = std::move(names[i]);
+        std::uint32_t place = i;
+        for (;;) {
+            const std::uint32_t from = order[place];
+            order[place] = place;
+            if (from == i) {
+                names[place] = std::move(first);
+                break;
+            }
+            names[place] = std::move(names[from]);
+            place = from;
+        }
+    }
+}
+
 void sortNatural(std::vector<std::string> &names)
 {
-    const std::vector<std::uint32_t> order = naturalOrder(names);
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const std::uint32_t i : order)
-        sorted.push_back(std::move(names[i]));
-    names = std::move(sorted);
+    arrange(names, naturalOrder(names));
 }
 
 } // namespace kelvaro::engine

@@ -21,6 +21,9 @@ std::string naturalKey(std::string_view name);
 // of a million files is sorted without a million more strings.
 std::vector<std::uint32_t> naturalOrder(const std::vector<std::string> &names);
 
+// Puts names[order[i]] at place i, moving each name once: `order` must hold each index once.
+void arrange(std::vector<std::string> &names, std::vector<std::uint32_t> order);
+
 // Sorts `names` into natural order.
 void sortNatural(std::vector<std::string> &names);
 

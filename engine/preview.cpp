@@ -137,7 +137,7 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
     table.List2.clear();
     table.facts.assign(table.rowCount(), RowFact{});
     // How each file stood is kept only for a pass that may follow; a one-shot preview needs none.
-    table.states.assign(session.rememberTitles ? table.rowCount() : 0, FileState{});
+    table.states.assign(session.passMayFollow ? table.rowCount() : 0, FileState{});
     table.previewedAt = fs.nowNs();
     session.serials = 0;
     const std::size_t rows = table.rowCount();

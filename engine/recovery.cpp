@@ -77,10 +77,10 @@ std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, cons
         SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, entry);
         if (!journal)
             continue; // its pass still runs
-        const SysResult<std::string> text = store.read(identity, entry);
-        if (!text)
+        const SysResult<JournalReading> read = store.read(identity, entry);
+        if (!read)
             continue;
-        const JournalReading reading = readJournal(*text);
+        const JournalReading &reading = *read;
         if (reading.fault != JournalFault::None || reading.pass.undone)
             continue;
         for (const JournalMove &move : reading.pass.moves) {

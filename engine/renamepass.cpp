@@ -112,6 +112,10 @@ void Pass::run()
     m_folder = std::move(*folder);
     if (!begin(*m_folder))
         return;
+    std::size_t inScope = 0;
+    for (std::size_t i = 0; i < m_session.table.rowCount(); ++i)
+        inScope += m_session.inScope(i) ? 1 : 0;
+    m_outcome.rows.reserve(inScope);
     std::vector<Planned> batch;
     for (std::size_t i = 0; i < m_session.table.rowCount() && !m_outcome.stopped;) {
         batch.clear();
@@ -310,6 +314,14 @@ void Pass::finish()
         m_outcome.journalError = m_closed.error();
 }
 
+void closingScan(Session &session, FileSystem &fs, const PassOptions &options)
+{
+    if (options.closingPreview)
+        scan(session, fs, options.threads);
+    else
+        listFiles(session, fs);
+}
+
 } // namespace
 
 std::string summaryText(std::int64_t processed, std::int64_t renamed)
@@ -334,7 +346,7 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, con
         pass.run();
         // The closing scan reads the folder while the journal goes to disk; the table is shown after the
         // summary all the same.
-        scan(session, fs, options.threads);
+        closingScan(session, fs, options);
         pass.finish();
         std::string text = summaryText(outcome.processed, outcome.renamed);
         if (outcome.journalError != 0)
@@ -343,7 +355,7 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, con
         dialogs.inform(text, std::string(kDoneTitle));
         return outcome;
     }
-    scan(session, fs, options.threads);
+    closingScan(session, fs, options);
     return outcome;
 }
 

@@ -63,6 +63,7 @@ struct PassOptions
     JournalStore *journal = nullptr;         // where the pass writes its journal; none only for tests
     const std::atomic<bool> *stop = nullptr; // once set, the pass ends after the file in hand
     int pid = 0;                             // names the journal, with the time
+    bool closingPreview = true;              // off when nobody is shown the closing scan's new names
 };
 
 // The message shown when the journal could not be written, so the files from there on kept their names.

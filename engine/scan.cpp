@@ -49,21 +49,25 @@ ScanResult listFiles(Session &session, FileSystem &fs)
         result = {ScanStatus::FolderUnreadable, folder.error()};
     }
     const std::string prefix = add_full_path(session.workPath);
-    std::vector<std::string> names; // listing order
-    for (std::string &name : listing.files) {
-        if (isPrivateName(name))
-            table.strays.push_back(name);
-        if (isMp3Name(name))
-            names.push_back(std::move(name));
+    // The MP3 names stay where the listing put them, in listing order: a million names are not copied.
+    std::vector<std::string> &names = listing.files;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (isPrivateName(names[i]))
+            table.strays.push_back(names[i]);
+        if (isMp3Name(names[i])) {
+            if (kept != i)
+                names[kept] = std::move(names[i]);
+            ++kept;
+        }
     }
-    listing.files = {};
-    const std::vector<std::uint32_t> order = naturalOrder(names);
-    table.List1.reserve(names.size());
+    names.resize(kept);
+    std::vector<std::uint32_t> order = naturalOrder(names);
     table.listed.resize(names.size());
-    for (std::uint32_t row = 0; row < order.size(); ++row) {
-        table.List1.push_back(std::move(names[order[row]]));
+    for (std::uint32_t row = 0; row < order.size(); ++row)
         table.listed[order[row]] = row;
-    }
+    arrange(names, std::move(order));
+    table.List1 = std::move(names);
     // A new name ends in ".mp3": only folders of such names can stand in its way besides the files.
     for (std::vector<std::string> *folders : {&listing.folders, &listing.folderLinks})
         for (std::string &name : *folders)

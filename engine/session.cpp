@@ -7,15 +7,8 @@ namespace kelvaro::engine {
 
 void FileTable::clear()
 {
-    List1.clear();
-    listed.clear();
-    List2.clear();
-    selected.clear();
-    facts.clear();
-    states.clear();
-    otherNames.clear();
-    strays.clear();
-    previewedAt = 0;
+    // Given back, not kept for the next scan: a folder of a million names holds a hundred megabytes here.
+    *this = FileTable();
 }
 
 std::vector<std::string> FileTable::List1_full(std::string_view folder) const

@@ -58,7 +58,8 @@ struct Session
     FileTable table;
     std::int64_t serials = 0;   // rows in scope of the last pass; no 16-bit limit
     TitleCache titles;          // what the passes read, so unchanged files are not read again
-    bool rememberTitles = true; // off for a one-shot preview that no later pass will follow
+    bool rememberTitles = true; // off where no later pass reads the same files again
+    bool passMayFollow = true;  // off for a one-shot preview: the files' states are then not kept
     bool preferId3v2 = false;   // a title of the ID3v2 tag comes before the ID3v1 one
 
     // Every row is in scope, or only the selected ones.

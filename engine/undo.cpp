@@ -40,7 +40,7 @@ UndoStatus statusOf(const MoveResult &moved)
 
 UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
 {
-    UndoRow row{move.to, move.from, UndoStatus::Changed, 0, {}};
+    UndoRow row{{}, {}, UndoStatus::Changed, 0, {}}; // the caller gives it its names
     const Whereabouts where = locate(fs, folder, move, passId);
     for (const std::string &name : where.privates)
         if (where.from || where.to)
@@ -91,13 +91,13 @@ UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, con
     for (const JournalEntry &entry : *entries) {
         if (entry.state == JournalState::Undone)
             continue;
-        const SysResult<std::string> text = store.read(identity, entry);
-        if (!text) {
+        SysResult<JournalReading> read = store.read(identity, entry);
+        if (!read) {
             plan.state = UndoPlan::State::Unreadable;
-            plan.error = text.error();
+            plan.error = read.error();
             return plan;
         }
-        JournalReading reading = readJournal(*text);
+        JournalReading &reading = *read;
         if (reading.fault != JournalFault::None) {
             plan.state = UndoPlan::State::Damaged;
             plan.fault = reading.fault;
@@ -107,10 +107,8 @@ UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, con
         }
         if (reading.pass.undone)
             continue;
-        std::vector<JournalMove> moves;
-        for (const JournalMove &move : reading.pass.moves)
-            if (wasMoved(fs, folder, move, reading.pass.id))
-                moves.push_back(move);
+        std::vector<JournalMove> &moves = reading.pass.moves;
+        std::erase_if(moves, [&](const JournalMove &move) { return !wasMoved(fs, folder, move, reading.pass.id); });
         if (moves.empty())
             continue;
         SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, entry);
@@ -121,8 +119,8 @@ UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, con
         }
         plan.state = UndoPlan::State::Ready;
         plan.entry = entry;
-        plan.pass = std::move(reading.pass);
         plan.moves = std::move(moves);
+        plan.pass = std::move(reading.pass);
         plan.journal = std::move(*journal);
         plan.identity = identity;
         return plan;
@@ -134,6 +132,7 @@ UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const 
                      const std::atomic<bool> *stop)
 {
     UndoOutcome outcome;
+    outcome.rows.reserve(plan.moves.size());
     // Newest first: a file may have taken the old name of one moved before it.
     for (auto move = plan.moves.rbegin(); move != plan.moves.rend(); ++move) {
         if (stop && stop->load()) {
@@ -141,6 +140,9 @@ UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const 
             break;
         }
         UndoRow row = undoMove(fs, folder, *move, plan.pass.id);
+        // The move is spent: its names go to the row rather than be held twice.
+        row.newName = std::move(move->to);
+        row.oldName = std::move(move->from);
         if (row.status == UndoStatus::Restored)
             ++outcome.restored;
         outcome.rows.push_back(std::move(row));

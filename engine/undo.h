@@ -57,7 +57,7 @@ struct UndoPlan
     std::size_t badLine = 0;
     int error = 0;
     JournalEntry entry;
-    JournalPass pass;
+    JournalPass pass;               // its moves are in `moves`, not here
     std::vector<JournalMove> moves; // the moves to take back, in the pass's order
     std::unique_ptr<JournalFile> journal;
     FileState identity; // the folder's
@@ -75,6 +75,7 @@ struct UndoOutcome
 
 // Moves each file of the plan back, newest move first, only while the file under the new name is still
 // the one the pass moved and the old name is free; marks the journal undone; makes the folder durable.
+// The names of the moves taken back go to the outcome's rows.
 UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const Folder &folder,
                      const std::atomic<bool> *stop = nullptr);
 

@@ -2,6 +2,7 @@
 #include "cli/folderplan.h"
 #include "cli/jsonreport.h"
 #include "cli/messages.h"
+#include "cli/output.h"
 #include "cli/textreport.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +23,10 @@
 using kelvaro::cli::Folder;
 using kelvaro::cli::FolderResult;
 using kelvaro::cli::JsonReport;
+using kelvaro::cli::Output;
 using kelvaro::cli::reasonFor;
+using kelvaro::cli::Report;
 using kelvaro::cli::TextReport;
-using kelvaro::cli::Written;
 using kelvaro::engine::kPreviewFailed;
 using kelvaro::engine::kPreviewOutOfScope;
 using kelvaro::engine::RenameOutcome;
@@ -34,6 +37,28 @@ using kelvaro::engine::ScanStatus;
 using kelvaro::testing::gbk;
 
 namespace {
+
+struct Written
+{
+    std::string out;
+    std::string err;
+};
+
+// What a report writes for one folder, as the runner writes it.
+Written render(const Report &report, const Folder &folder, const FolderResult &result)
+{
+    std::ostringstream outStream;
+    std::ostringstream errStream;
+    bool printedBlock = false;
+    Output err(errStream, {}, printedBlock, [] {});
+    report.messages(folder, result, err);
+    EXPECT_TRUE(err.finish());
+    printedBlock = false;
+    Output out(outStream, report.separator(), printedBlock, [] {});
+    report.output(folder, result, out);
+    EXPECT_TRUE(out.finish());
+    return {outStream.str(), errStream.str()};
+}
 
 using Rows = std::vector<std::pair<std::string, std::string>>; // old name and preview
 
@@ -186,8 +211,8 @@ TEST(Reports, TextAndJsonOfOneFolder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const Folder folder{"/music/a", c.given, false, {}};
-        const Written text = TextReport(c.several, c.recursive).render(folder, c.result);
-        const Written json = JsonReport(c.several).render(folder, c.result);
+        const Written text = render(TextReport(c.several, c.recursive), folder, c.result);
+        const Written json = render(JsonReport(c.several), folder, c.result);
         EXPECT_EQ(text.out, c.text);
         EXPECT_EQ(json.out, c.json);
         EXPECT_EQ(text.err, c.err);
@@ -202,6 +227,42 @@ TEST(Reports, TextSeparatesFoldersAndShowsThePreviewBeforeTheQuestion)
     EXPECT_EQ(JsonReport(true).separator(), "");
     EXPECT_TRUE(TextReport(false, false).previewsBeforeQuestion());
     EXPECT_FALSE(JsonReport(false).previewsBeforeQuestion()) << "a program reads its output after the answer";
+}
+
+// A folder's block is written in pieces: the separator still comes once, before the block, and never for a
+// block that writes nothing; once the stream fails, the report is told to stop.
+TEST(Output, PiecesOfOneBlockShareOneSeparator)
+{
+    std::ostringstream stream;
+    bool printedBlock = false;
+    int pauses = 0;
+    const auto block = [&](std::size_t lines) {
+        Output out(stream, "--\n", printedBlock, [&] { ++pauses; });
+        for (std::size_t i = 0; i < lines; ++i) {
+            out.text() += std::string(99, 'x') + "\n";
+            EXPECT_TRUE(out.spill());
+        }
+        EXPECT_TRUE(out.finish());
+    };
+    block(2000); // about three pieces
+    block(0);
+    block(1);
+    const std::string written = stream.str();
+    EXPECT_EQ(written.size(), 2001 * 100 + 3);
+    EXPECT_EQ(written.find("--"), 2000 * 100u);
+    EXPECT_EQ(written.find("--", 2000 * 100 + 1), std::string::npos);
+    EXPECT_EQ(pauses, 2) << "only blocks that write take the progress line away";
+
+    std::ostringstream broken;
+    broken.setstate(std::ios::badbit);
+    Output out(broken, "", printedBlock, [] {});
+    bool going = true;
+    for (int i = 0; i < 2000 && going; ++i) {
+        out.text() += std::string(99, 'x') + "\n";
+        going = out.spill();
+    }
+    EXPECT_FALSE(going);
+    EXPECT_FALSE(out.finish());
 }
 
 TEST(Reports, EveryStatusHasItsReason)
@@ -322,8 +383,8 @@ TEST(Reports, PreviewGivesEachRowThatWouldNotBeRenamedItsReason)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
         const Folder folder{"/music/a", true, false, {}};
-        const Written text = TextReport(c.several, false).render(folder, c.result);
-        const Written json = JsonReport(c.several).render(folder, c.result);
+        const Written text = render(TextReport(c.several, false), folder, c.result);
+        const Written json = render(JsonReport(c.several), folder, c.result);
         EXPECT_EQ(text.err, c.err);
         EXPECT_EQ(json.out, c.json);
         // A pass names its files on standard error whatever the output; a preview's reasons stand in the rows.

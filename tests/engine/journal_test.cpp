@@ -33,6 +33,16 @@ std::string journalOf(const std::vector<JournalMove> &moves, bool ended)
     return text;
 }
 
+// A journal is read from its file a piece at a time: a piece may end anywhere, even inside a line.
+JournalReading readInPieces(std::string_view text, std::size_t piece)
+{
+    JournalParser parser;
+    for (std::size_t at = 0; at < text.size(); at += piece)
+        if (!parser.feed(text.substr(at, piece)))
+            break;
+    return parser.finish();
+}
+
 const std::vector<JournalMove> kMoves = {
     {0, "01.mp3", "\xC7\xE7\xCC\xEC.mp3", 7, 1001, 4096, 1'700'000'000'000'000'000, MoveMark::Moved, {}},
     {1, "02.mp3", "Song.mp3", 7, 1002, 0, 5, MoveMark::TwoNames, ".kelvaro-123-4-m1"},
@@ -110,6 +120,15 @@ TEST(Journal, CutShortReadsAsFarAsItGoesDamagedDoesNot)
     EXPECT_EQ(reading.fault, JournalFault::None);
     EXPECT_FALSE(reading.pass.ended) << "the end line was cut";
     EXPECT_EQ(reading.pass.moves.size(), 3u);
+    for (const std::size_t piece : {1u, 3u, 64u}) {
+        SCOPED_TRACE(piece);
+        const JournalReading pieces = readInPieces(cut, piece);
+        EXPECT_EQ(pieces.fault, JournalFault::None);
+        EXPECT_FALSE(pieces.pass.ended);
+        ASSERT_EQ(pieces.pass.moves.size(), 3u);
+        EXPECT_EQ(pieces.pass.moves[1].leftOver, kMoves[1].leftOver);
+        EXPECT_EQ(pieces.pass.moves[0].to, kMoves[0].to);
+    }
 
     EXPECT_EQ(readJournal("").fault, JournalFault::None) << "killed before the header: nothing to undo";
     EXPECT_TRUE(readJournal("").pass.moves.empty());
@@ -144,6 +163,11 @@ TEST(Journal, CutShortReadsAsFarAsItGoesDamagedDoesNot)
         reading = readJournal(c.text);
         EXPECT_EQ(reading.fault, c.fault);
         EXPECT_EQ(reading.badLine, c.line);
+        for (const std::size_t piece : {1u, 7u}) {
+            reading = readInPieces(c.text, piece);
+            EXPECT_EQ(reading.fault, c.fault) << piece;
+            EXPECT_EQ(reading.badLine, c.line) << piece;
+        }
     }
 }
 
@@ -168,7 +192,7 @@ TEST(JournalStore, LivesUnderTheStateHomeWithPrivateModes)
     EXPECT_EQ(modeOf(folder), 0700u);
     EXPECT_EQ(modeOf(folder + "/" + (*journal)->entry().fileName()), 0600u);
     EXPECT_EQ((*journal)->entry().state, JournalState::Open);
-    EXPECT_EQ(readJournal(*store.read(kFolder, (*journal)->entry())).pass.folder, "/music/a")
+    EXPECT_EQ(store.read(kFolder, (*journal)->entry())->pass.folder, "/music/a")
         << "the header is on disk as soon as the journal is begun";
 }
 
@@ -211,25 +235,29 @@ TEST(JournalStore, KeepsTheNewestTwentyOfEachFolder)
 
 TEST(JournalStore, AJournalStillWrittenIsNotTakenUpAndACutOneEndsOnAWholeLine)
 {
-    TempDir root;
-    JournalStore store(root.path());
-    SysResult<std::unique_ptr<JournalFile>> running = store.begin("/music/a", kFolder, 1000, 42);
-    ASSERT_TRUE(running);
-    const JournalEntry entry = (*running)->entry();
-    EXPECT_EQ(store.reopen(kFolder, entry).error(), EWOULDBLOCK) << "its pass still runs";
+    // A kill in the middle of a write; a damaged tail may be longer than one read from the end.
+    for (const std::string &cut : {std::string("done 0 mo"), std::string(10000, 'x')}) {
+        SCOPED_TRACE(cut.size());
+        TempDir root;
+        JournalStore store(root.path());
+        SysResult<std::unique_ptr<JournalFile>> running = store.begin("/music/a", kFolder, 1000, 42);
+        ASSERT_TRUE(running);
+        const JournalEntry entry = (*running)->entry();
+        EXPECT_EQ(store.reopen(kFolder, entry).error(), EWOULDBLOCK) << "its pass still runs";
 
-    (*running)->add(moveLine(kMoves[0]));
-    (*running)->add("done 0 mo"); // a kill in the middle of a write
-    ASSERT_TRUE((*running)->flush());
-    running->reset();
+        (*running)->add(moveLine(kMoves[0]));
+        (*running)->add(cut);
+        ASSERT_TRUE((*running)->flush());
+        running->reset();
 
-    SysResult<std::unique_ptr<JournalFile>> taken = store.reopen(kFolder, entry);
-    ASSERT_TRUE(taken);
-    (*taken)->add(endLine(1));
-    ASSERT_TRUE(store.settle(kFolder, **taken, JournalState::Closed));
-    EXPECT_EQ(store.journals(kFolder)->front().state, JournalState::Closed) << "its name says so";
-    const JournalReading reading = readJournal(*store.read(kFolder, (*taken)->entry()));
-    EXPECT_EQ(reading.fault, JournalFault::None);
-    EXPECT_TRUE(reading.pass.ended);
-    EXPECT_EQ(reading.pass.moves.size(), 1u);
+        SysResult<std::unique_ptr<JournalFile>> taken = store.reopen(kFolder, entry);
+        ASSERT_TRUE(taken);
+        (*taken)->add(endLine(1));
+        ASSERT_TRUE(store.settle(kFolder, **taken, JournalState::Closed));
+        EXPECT_EQ(store.journals(kFolder)->front().state, JournalState::Closed) << "its name says so";
+        const JournalReading reading = *store.read(kFolder, (*taken)->entry());
+        EXPECT_EQ(reading.fault, JournalFault::None);
+        EXPECT_TRUE(reading.pass.ended);
+        EXPECT_EQ(reading.pass.moves.size(), 1u);
+    }
 }

@@ -57,3 +57,23 @@ TEST(NaturalOrder, SortKeysAgreeWithTheComparison)
         ASSERT_EQ(byKey, naturalLess(a, b)) << "'" << a << "' / '" << b << "'";
     }
 }
+
+// The scan puts a large folder's names in place one cycle at a time; any slip loses or doubles a name.
+TEST(NaturalOrder, SortingInPlaceGivesTheComparisonsOrder)
+{
+    const std::string alphabet = "0123aAbZ.歌";
+    std::mt19937 random(11);
+    for (const std::size_t count : {0u, 1u, 2u, 17u, 5000u}) {
+        std::vector<std::string> names(count);
+        for (std::string &name : names) {
+            name.resize(random() % 12);
+            for (char &c : name)
+                c = alphabet[random() % alphabet.size()];
+            name += ".mp3";
+        }
+        std::vector<std::string> want = names;
+        std::sort(want.begin(), want.end(), [](const auto &a, const auto &b) { return naturalLess(a, b); });
+        sortNatural(names);
+        EXPECT_EQ(names, want) << count << " names";
+    }
+}

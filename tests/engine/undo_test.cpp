@@ -423,7 +423,7 @@ TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
     const FileState identity = *fs.folderState(*folder);
     const JournalEntry newest = store.journals(identity)->front();
     EXPECT_EQ(newest.state, JournalState::Closed) << "closed, not cut";
-    EXPECT_TRUE(readJournal(*store.read(identity, newest)).pass.ended);
+    EXPECT_TRUE(store.read(identity, newest)->pass.ended);
     EXPECT_EQ(undo(fs).restored, 2);
 }
 
