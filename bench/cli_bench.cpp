@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -68,7 +69,9 @@ double ms(const timeval &t)
 // Runs kelvaro-cli with `args`, everything it prints going to /dev/null, and returns its time.
 Time runCli(const std::vector<std::string> &args)
 {
-    std::vector<std::string> all{KELVARO_CLI_PATH};
+    // KELVARO_BENCH_CLI times another build instead, against the same floor: a before-and-after in one sitting.
+    static const char *const other = std::getenv("KELVARO_BENCH_CLI");
+    std::vector<std::string> all{other && *other ? other : KELVARO_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &arg : all)

@@ -20,8 +20,12 @@ engine::SysResult<engine::Folder> FolderFileSystem::openFolder(const std::string
 {
     if (path != m_path)
         return inner().openFolder(path);
-    engine::SysResult<engine::Folder> folder = engine::openBelow(inner(), m_route.root, m_route.below);
-    if (!folder || !m_route.identity)
+    if (!m_route.identity)
+        return engine::openBelow(inner(), m_route.root, m_route.below);
+    // Once the run knows who the folder is, its path will do, whatever it leads through now: only that
+    // folder is taken. One open instead of one for each folder on the way.
+    engine::SysResult<engine::Folder> folder = inner().openFolder(m_path);
+    if (!folder)
         return folder;
     const engine::SysResult<engine::FileState> state = inner().folderState(*folder);
     if (!state)

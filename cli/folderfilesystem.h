@@ -24,9 +24,10 @@ struct FolderRoute
     std::optional<engine::FileState> identity;
 };
 
-// The file system one folder of the run works through. The folder's own path opens along its route, and
-// only as the folder the run found there: one moved, or swapped for a link, since then fails with ESTALE.
-// It counts the files it opens, for the progress line.
+// The file system one folder of the run works through. The folder's own path opens only as the folder the
+// run found there: one moved, or swapped for a link, since then fails with ESTALE; a folder the run could
+// not look up opens along its route, never through a link. It counts the files it opens, for the progress
+// line.
 class FolderFileSystem final : public engine::ForwardingFileSystem
 {
 public:

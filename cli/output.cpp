@@ -9,7 +9,6 @@ namespace kelvaro::cli {
 Output::Output(std::ostream &out, std::string_view separator, bool &printedBlock, std::function<void()> beforeWriting)
     : m_out(out), m_separator(separator), m_printedBlock(printedBlock), m_beforeWriting(std::move(beforeWriting))
 {
-    m_text.reserve(kPiece + 4096);
 }
 
 bool Output::spill()
