@@ -130,6 +130,13 @@ struct Stamp
     }
 };
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // Both passes by turns on the same folder, in alternating order, so that a busy neighbour or a drifting
 // clock weighs on both alike. The ratios are the figures to judge the engine by; cpu_ratio leaves out
 // the time spent waiting for a core on a shared machine. Each scan starts from a new session, so no
@@ -307,7 +314,8 @@ void renameBack(const std::string &folder, const engine::RenameOutcome &outcome)
 }
 
 // The rename pass with its journal, by turns with the same pass without one, each after the preview the
-// window shows and on files old enough to be trusted: the journal's own cost.
+// window shows and on files old enough to be trusted: the journal's own cost. The time of a pass that moves
+// ten thousand files wanders by a tenth from one pass to the next, so the figures are medians of many.
 void RenameJournal(benchmark::State &state)
 {
     const std::string folder = warmSession(static_cast<std::size_t>(state.range(0))).workPath;
@@ -315,8 +323,7 @@ void RenameJournal(benchmark::State &state)
     std::filesystem::remove_all(store);
     engine::JournalStore journal(store);
     engine::PosixFileSystem fs;
-    Stamp with;
-    Stamp without;
+    std::vector<double> withWall, withCpu, withoutWall, withoutCpu;
     bool journalFirst = true;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
@@ -331,7 +338,9 @@ void RenameJournal(benchmark::State &state)
             const Stamp start = Stamp::now();
             const engine::RenameOutcome outcome =
                 engine::renamePass(session, fs, yes, {kThreads, journalled ? &journal : nullptr, nullptr, 1});
-            (journalled ? with : without) += Stamp::now() - start;
+            const Stamp took = Stamp::now() - start;
+            (journalled ? withWall : withoutWall).push_back(took.wall);
+            (journalled ? withCpu : withoutCpu).push_back(took.cpu);
             state.PauseTiming();
             if (outcome.renamed == 0)
                 state.SkipWithError("the pass renamed nothing");
@@ -340,17 +349,17 @@ void RenameJournal(benchmark::State &state)
         }
         journalFirst = !journalFirst;
     }
-    state.counters["with_ms"] = benchmark::Counter(with.wall, benchmark::Counter::kAvgIterations);
-    state.counters["without_ms"] = benchmark::Counter(without.wall, benchmark::Counter::kAvgIterations);
-    state.counters["ratio"] = with.wall / without.wall;
-    state.counters["cpu_ratio"] = with.cpu / without.cpu;
+    state.counters["with_ms"] = median(withWall);
+    state.counters["without_ms"] = median(withoutWall);
+    state.counters["ratio"] = median(withWall) / median(withoutWall);
+    state.counters["cpu_ratio"] = median(withCpu) / median(withoutCpu);
 }
 
 BENCHMARK(Floor)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ScanPreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PreviewOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RenameJournal)->Arg(10000)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenameJournal)->Arg(10000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RepeatedPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Id3v2Titles)
     ->ArgNames({"files", "id3v1_only"})

@@ -15,21 +15,34 @@ namespace {
 constexpr std::string_view kMagic = "kelvaro-journal";
 constexpr std::string_view kPrivatePrefix = ".kelvaro-";
 
+// CRC-32 (the one of zlib and PNG), eight bytes a step: every line of a journal carries one.
 std::uint32_t crc32(std::string_view text)
 {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
+    static const auto tables = [] {
+        std::array<std::array<std::uint32_t, 256>, 8> t{};
         for (std::uint32_t i = 0; i < 256; ++i) {
             std::uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (std::size_t k = 1; k < 8; ++k)
+            for (std::uint32_t i = 0; i < 256; ++i)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(text[i])); };
     std::uint32_t crc = 0xFFFFFFFFu;
-    for (const char c : text)
-        crc = table[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        const std::uint32_t low = crc ^ (byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24);
+        const std::uint32_t high = byte(i + 4) | byte(i + 5) << 8 | byte(i + 6) << 16 | byte(i + 7) << 24;
+        crc = tables[7][low & 0xFF] ^ tables[6][(low >> 8) & 0xFF] ^ tables[5][(low >> 16) & 0xFF] ^
+              tables[4][low >> 24] ^ tables[3][high & 0xFF] ^ tables[2][(high >> 8) & 0xFF] ^
+              tables[1][(high >> 16) & 0xFF] ^ tables[0][high >> 24];
+    }
+    for (; i < text.size(); ++i)
+        crc = tables[0][(crc ^ byte(i)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -75,6 +88,58 @@ std::string line(const std::string &record)
     std::snprintf(crc.data(), crc.size(), "%08x", crc32(record));
     return record + " " + crc.data() + "\n";
 }
+
+// Builds one line field by field, straight into its string: a pass writes two lines for every file it moves.
+class LineWriter
+{
+public:
+    explicit LineWriter(std::size_t size) { m_text.reserve(size); }
+
+    LineWriter &word(std::string_view text)
+    {
+        space();
+        m_text += text;
+        return *this;
+    }
+    template <typename Number> LineWriter &number(Number value)
+    {
+        space();
+        std::array<char, 24> digits{};
+        const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+        m_text.append(digits.data(), end);
+        return *this;
+    }
+    LineWriter &hex(std::string_view bytes)
+    {
+        static constexpr std::string_view digits = "0123456789abcdef";
+        space();
+        const std::size_t at = m_text.size();
+        m_text.resize(at + 2 * bytes.size());
+        char *out = m_text.data() + at;
+        for (const char c : bytes) {
+            *out++ = digits[static_cast<unsigned char>(c) >> 4];
+            *out++ = digits[static_cast<unsigned char>(c) & 0xF];
+        }
+        return *this;
+    }
+    // The record's checksum and the line end.
+    std::string finish()
+    {
+        std::array<char, 16> crc{};
+        std::snprintf(crc.data(), crc.size(), " %08x\n", crc32(m_text));
+        m_text += crc.data();
+        return std::move(m_text);
+    }
+
+private:
+    void space()
+    {
+        if (!m_text.empty())
+            m_text += ' ';
+    }
+
+    std::string m_text;
+};
 
 std::vector<std::string_view> fieldsOf(std::string_view record)
 {
@@ -231,17 +296,30 @@ std::string headerLines(const std::string &folder, const FileState &folderIdenti
 
 std::string moveLine(const JournalMove &move)
 {
-    return line("move " + std::to_string(move.seq) + " " + std::to_string(move.device) + " " +
-                std::to_string(move.inode) + " " + std::to_string(move.size) + " " + std::to_string(move.modifiedNs) +
-                " " + hexOf(move.from) + " " + hexOf(move.to));
+    return moveLine(move.seq, move.identity(), move.from, move.to);
+}
+
+std::string moveLine(std::uint64_t seq, const FileState &state, std::string_view from, std::string_view to)
+{
+    return LineWriter(96 + 2 * (from.size() + to.size()))
+        .word("move")
+        .number(seq)
+        .number(state.device)
+        .number(state.inode)
+        .number(state.size)
+        .number(state.modifiedNs)
+        .hex(from)
+        .hex(to)
+        .finish();
 }
 
 std::string markLine(std::uint64_t seq, MoveMark mark, const std::string &leftOver)
 {
-    std::string record = "done " + std::to_string(seq) + " " + markText(mark);
+    LineWriter writer(40 + 2 * leftOver.size());
+    writer.word("done").number(seq).word(markText(mark));
     if (!leftOver.empty())
-        record += " " + hexOf(leftOver);
-    return line(record);
+        writer.hex(leftOver);
+    return writer.finish();
 }
 
 std::string endLine(std::uint64_t moves)

@@ -64,6 +64,8 @@ std::string journalLine(const std::string &record);
 
 std::string headerLines(const std::string &folder, const FileState &folderIdentity, const std::string &id);
 std::string moveLine(const JournalMove &move);
+// The same for the file of `state` (device, inode, size, modification time) moving from `from` to `to`.
+std::string moveLine(std::uint64_t seq, const FileState &state, std::string_view from, std::string_view to);
 std::string markLine(std::uint64_t seq, MoveMark mark, const std::string &leftOver);
 std::string endLine(std::uint64_t moves);
 std::string undoneLine(std::int64_t nowNs);

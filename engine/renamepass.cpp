@@ -250,15 +250,7 @@ bool Pass::writeMoves(std::vector<Planned> &batch)
         return true;
     for (const Planned &planned : batch)
         if (planned.move)
-            m_journal->add(moveLine({planned.seq,
-                                     planned.outcome.oldName,
-                                     planned.outcome.newName,
-                                     planned.state.device,
-                                     planned.state.inode,
-                                     planned.state.size,
-                                     planned.state.modifiedNs,
-                                     std::nullopt,
-                                     {}}));
+            m_journal->add(moveLine(planned.seq, planned.state, planned.outcome.oldName, planned.outcome.newName));
     if (const SysStatus written = m_journal->flush(); !written) {
         m_outcome.journalError = written.error();
         return false;

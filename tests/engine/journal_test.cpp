@@ -87,6 +87,15 @@ mode_t modeOf(const std::string &path)
 
 } // namespace
 
+// Journals outlive the version that wrote them: the lines of version 1 stay exactly as they are.
+TEST(Journal, LinesKeepTheirFormat)
+{
+    EXPECT_EQ(moveLine(kMoves[0]), "move 0 7 1001 4096 1700000000000000000 30312e6d7033 c7e7ccec2e6d7033 e01c6586\n");
+    EXPECT_EQ(moveLine(kMoves[2]), "move 2 7 1003 1 -5 30332e6d7033 4f746865722e6d7033 10fe962a\n");
+    EXPECT_EQ(markLine(1, MoveMark::TwoNames, kMoves[1].leftOver),
+              "done 1 two 2e6b656c7661726f2d3132332d342d6d31 1b1c7bf5\n");
+}
+
 TEST(Journal, ReadsBackWhatWasWrittenByteForByte)
 {
     const JournalReading reading = readJournal(journalOf(kMoves, true));
