@@ -20,19 +20,20 @@ engine::SysResult<engine::Folder> FolderFileSystem::openFolder(const std::string
 {
     if (path != m_path)
         return inner().openFolder(path);
-    if (!m_route.identity)
-        return engine::openBelow(inner(), m_route.root, m_route.below);
-    // Once the run knows who the folder is, its path will do, whatever it leads through now: only that
-    // folder is taken. One open instead of one for each folder on the way.
-    engine::SysResult<engine::Folder> folder = inner().openFolder(m_path);
-    if (!folder)
-        return folder;
-    const engine::SysResult<engine::FileState> state = inner().folderState(*folder);
-    if (!state)
-        return state.status();
-    if (!state->sameFile(*m_route.identity))
-        return engine::SysStatus::failure(ESTALE);
-    return folder;
+    if (!m_held) {
+        engine::SysResult<engine::Folder> walked = engine::openBelow(inner(), m_route.root, m_route.below);
+        if (!walked)
+            return walked;
+        if (m_route.identity) {
+            const engine::SysResult<engine::FileState> state = inner().folderState(*walked);
+            if (!state)
+                return state.status();
+            if (!state->sameFile(*m_route.identity))
+                return engine::SysStatus::failure(ESTALE);
+        }
+        m_held = std::move(*walked);
+    }
+    return inner().reopenFolder(*m_held);
 }
 
 engine::SysResult<engine::FileState> FolderFileSystem::open(const engine::Folder &folder, const std::string &name)

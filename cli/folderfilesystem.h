@@ -24,10 +24,11 @@ struct FolderRoute
     std::optional<engine::FileState> identity;
 };
 
-// The file system one folder of the run works through. The folder's own path opens only as the folder the
-// run found there: one moved, or swapped for a link, since then fails with ESTALE; a folder the run could
-// not look up opens along its route, never through a link. It counts the files it opens, for the progress
-// line.
+// The file system one folder of the run works through. Its folder is reached once along its route, never
+// through a link, and taken only as the folder the run found there (ESTALE for one swapped since); every
+// later open of its path opens that same folder again through the handle kept, so a folder moved or swapped
+// for a link while the run goes on can never send a read or a move elsewhere. It counts the files it opens,
+// for the progress line.
 class FolderFileSystem final : public engine::ForwardingFileSystem
 {
 public:
@@ -41,6 +42,7 @@ private:
     std::string m_path;
     FolderRoute m_route;
     std::atomic<std::size_t> *m_opened;
+    std::optional<engine::Folder> m_held;
 };
 
 // The file system of one folder of the run: the environment's, or else the real one. Every file system of

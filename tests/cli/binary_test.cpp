@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Runs the built kelvaro-cli as a script would, with standard input that is not a terminal.
 #include "tests/support/mp3file.h"
+#include "tests/support/shell.h"
 #include "tests/support/tempdir.h"
 
 #include <cerrno>
@@ -14,36 +15,15 @@ using namespace kelvaro::testing;
 
 namespace {
 
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string &arg)
-{
-    std::string result = "'";
-    for (char c : arg)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
 class Binary : public ::testing::Test
 {
 protected:
     Outcome cli(const std::string &args)
     {
         // The journals of its passes go to a folder of the test's own, never to the user's.
-        const std::string command = "XDG_STATE_HOME=" + quoted(scratch.file("state")) + " " + quoted(KELVARO_CLI_PATH) +
-                                    " " + args + " </dev/null >" + quoted(scratch.file("out")) + " 2>" +
-                                    quoted(scratch.file("err"));
-        const int raw = std::system(command.c_str());
-        Outcome run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = readFile(scratch.file("out"));
-        run.err = readFile(scratch.file("err"));
-        return run;
+        return runCommand("XDG_STATE_HOME=" + shellQuoted(scratch.file("state")) + " " + shellQuoted(KELVARO_CLI_PATH) +
+                              " " + args,
+                          scratch);
     }
 
     TempDir album;
@@ -58,19 +38,19 @@ TEST_F(Binary, PreviewsRefusesUnconfirmedRenameThenRenamesWithYes)
     album.write("2.mp3", mp3WithTag(titleField(gbk("七里香"), ' ')));
     album.write("3.mp3", mp3WithoutTag(3000));
 
-    const Outcome preview = cli("--json --number seq " + quoted(album.path()));
+    const Outcome preview = cli("--json --number seq " + shellQuoted(album.path()));
     EXPECT_EQ(preview.status, 0) << preview.err;
     EXPECT_EQ(preview.out, "{\"name\":\"1.mp3\",\"preview\":\"01晴天.mp3\"}\n"
                            "{\"name\":\"2.mp3\",\"preview\":\"02七里香.mp3\"}\n"
                            "{\"name\":\"3.mp3\",\"preview\":\"03.mp3\"}\n");
 
-    const Outcome refused = cli("--rename " + quoted(album.path()));
+    const Outcome refused = cli("--rename " + shellQuoted(album.path()));
     EXPECT_EQ(refused.status, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("--yes"), std::string::npos) << refused.err;
     EXPECT_EQ(album.names(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3"}));
 
-    const Outcome renamed = cli("--rename --yes " + quoted(album.path()));
+    const Outcome renamed = cli("--rename --yes " + shellQuoted(album.path()));
     EXPECT_EQ(renamed.status, 1) << "the file without a tag keeps its name";
     EXPECT_NE(renamed.out.find("改名完成，共3个文件，成功转换了2文件\n"), std::string::npos) << renamed.out;
     EXPECT_EQ(album.names(), (std::vector<std::string>{"3.mp3", "七里香.mp3", "晴天.mp3"}));
@@ -78,12 +58,12 @@ TEST_F(Binary, PreviewsRefusesUnconfirmedRenameThenRenamesWithYes)
 
 TEST_F(Binary, MissingFolderAndBadUsageExitTwoHelpAndVersionZero)
 {
-    const Outcome missing = cli(quoted(album.file("missing")));
+    const Outcome missing = cli(shellQuoted(album.file("missing")));
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err,
               "kelvaro-cli: cannot read the folder '" + album.file("missing") + "': " + std::strerror(ENOENT) + "\n");
 
-    const Outcome usage = cli("--number three " + quoted(album.path()));
+    const Outcome usage = cli("--number three " + shellQuoted(album.path()));
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.out, "");
 
@@ -101,8 +81,8 @@ TEST_F(Binary, OutputThatCannotBeWrittenExitsNonZeroWithAMessage)
     album.write("1.mp3", mp3WithTag(titleField(gbk("晴天"))));
     for (const std::string args : {"", "--json ", "--help ", "-r "}) {
         SCOPED_TRACE(args);
-        const std::string command = quoted(KELVARO_CLI_PATH) + " " + args + quoted(album.path()) +
-                                    " </dev/null >/dev/full 2>" + quoted(scratch.file("err"));
+        const std::string command = shellQuoted(KELVARO_CLI_PATH) + " " + args + shellQuoted(album.path()) +
+                                    " </dev/null >/dev/full 2>" + shellQuoted(scratch.file("err"));
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw));
         EXPECT_EQ(WEXITSTATUS(raw), 2);
@@ -119,9 +99,10 @@ TEST_F(Binary, AClosedPipeEndsInAMessageAndExitTwoWithThePassFinished)
     for (int i = 1; i <= 1500; ++i)
         album.write(std::to_string(1000 + i) + ".mp3", mp3WithTag(titleField(gbk("歌" + std::to_string(i)))));
     const std::string command =
-        "bash -c " + quoted("XDG_STATE_HOME=" + quoted(scratch.file("state")) + " " + quoted(KELVARO_CLI_PATH) +
-                            " --rename --yes --json " + quoted(album.path()) + " 2>" + quoted(scratch.file("err")) +
-                            " | head -c1 >/dev/null; exit ${PIPESTATUS[0]}");
+        "bash -c " +
+        shellQuoted("XDG_STATE_HOME=" + shellQuoted(scratch.file("state")) + " " + shellQuoted(KELVARO_CLI_PATH) +
+                    " --rename --yes --json " + shellQuoted(album.path()) + " 2>" + shellQuoted(scratch.file("err")) +
+                    " | head -c1 >/dev/null; exit ${PIPESTATUS[0]}");
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 2);

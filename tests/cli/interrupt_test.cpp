@@ -165,8 +165,47 @@ TEST(CliInterrupt, AFileChangedWhileTheQuestionWaitsKeepsItsName)
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"02.mp3", "晴天.mp3"}));
 }
 
-// A folder swapped for a link to another one after the walk found it: nothing moves in the other folder.
-TEST(CliInterrupt, AFolderSwappedForALinkAfterTheWalkMovesNothingElsewhere)
+// A folder swapped, after the walk found it, for a link to another one or for another folder itself:
+// nothing moves in the other folder.
+TEST(CliInterrupt, AFolderSwappedAfterTheWalkMovesNothingElsewhere)
+{
+    for (const bool byLink : {true, false}) {
+        SCOPED_TRACE(byLink ? "a link" : "another folder");
+        TempDir root;
+        TempDir elsewhere;
+        TempDir state;
+        const std::string album = makeFolder(root, "album");
+        const std::string other = makeFolder(elsewhere, "other");
+        writeIn(album, "01.mp3", tagged("晴天"));
+        writeIn(other, "01.mp3", tagged("别处"));
+        const auto swap = [&](kelvaro::cli::Environment &env) {
+            env.journalRoot = state.path();
+            env.fileSystem = [&, swapped = false](const std::string &folder) mutable {
+                if (folder == album && !swapped) {
+                    // The walk listed the root first; this is the job's own file system, made once it starts.
+                    swapped = true;
+                } else if (folder == album) {
+                    std::filesystem::rename(album, root.file("moved"));
+                    if (byLink)
+                        std::filesystem::create_directory_symlink(other, album);
+                    else
+                        std::filesystem::rename(other, album);
+                }
+                return std::make_unique<TestFileSystem>();
+            };
+        };
+        const Result r = runCli({"-r", "-j1", "--rename", "--yes", root.path()}, {}, false, swap);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("'" + album + "'"), std::string::npos) << r.err;
+        const std::string otherNow = byLink ? other : album;
+        EXPECT_EQ(namesIn(otherNow), std::vector<std::string>{"01.mp3"}) << "nothing moved in the other folder";
+        EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"01.mp3"});
+    }
+}
+
+// The same swap once the folder's job has opened it: the job keeps working in the folder it opened, wherever
+// that folder now is, and nothing moves in the one the link leads to.
+TEST(CliInterrupt, AFolderSwappedForALinkDuringItsJobIsStillTheOneRenamed)
 {
     TempDir root;
     TempDir elsewhere;
@@ -176,20 +215,23 @@ TEST(CliInterrupt, AFolderSwappedForALinkAfterTheWalkMovesNothingElsewhere)
     elsewhere.write("01.mp3", tagged("别处"));
     const auto swap = [&](kelvaro::cli::Environment &env) {
         env.journalRoot = state.path();
-        env.fileSystem = [&, swapped = false](const std::string &folder) mutable {
-            if (folder == album && !swapped) {
-                // The walk listed the root first; this is the job's own file system, made once it starts.
-                swapped = true;
-            } else if (folder == album) {
-                std::filesystem::rename(album, root.file("moved"));
-                std::filesystem::create_directory_symlink(elsewhere.path(), album);
+        env.fileSystem = [&, made = 0](const std::string &folder) mutable {
+            auto fs = std::make_unique<TestFileSystem>();
+            // The walk's file system for the folder comes first; the job's is the next one.
+            if (folder == album && ++made == 2) {
+                fs->afterList = [&, swapped = false]() mutable {
+                    if (swapped || !std::filesystem::is_directory(album) || std::filesystem::is_symlink(album))
+                        return;
+                    swapped = true;
+                    std::filesystem::rename(album, root.file("moved"));
+                    std::filesystem::create_directory_symlink(elsewhere.path(), album);
+                };
             }
-            return std::make_unique<TestFileSystem>();
+            return fs;
         };
     };
     const Result r = runCli({"-r", "-j1", "--rename", "--yes", root.path()}, {}, false, swap);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("cannot read the folder '" + album + "'"), std::string::npos) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"01.mp3"}) << "nothing moved in the other folder";
-    EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"01.mp3"});
+    EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"晴天.mp3"});
 }

@@ -1,46 +1,24 @@
 // SPDX-License-Identifier: MIT
 // Runs the built kelvaro as a shell would on a machine without a display: what opens no window must work
 // there.
+#include "tests/support/shell.h"
 #include "tests/support/tempdir.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 
 using namespace kelvaro::testing;
 
 namespace {
-
-struct Outcome
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quoted(const std::string &arg)
-{
-    std::string result = "'";
-    for (char c : arg)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
 
 class Binary : public ::testing::Test
 {
 protected:
     Outcome kelvaro(const std::string &args, const std::string &out = {})
     {
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + quoted(KELVARO_PATH) +
-                                    " " + args + " </dev/null >" + (out.empty() ? quoted(scratch.file("out")) : out) +
-                                    " 2>" + quoted(scratch.file("err"));
-        const int raw = std::system(command.c_str());
-        Outcome run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = out.empty() ? readFile(scratch.file("out")) : std::string();
-        run.err = readFile(scratch.file("err"));
-        return run;
+        return runCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + shellQuoted(KELVARO_PATH) + " " +
+                              args,
+                          scratch, out);
     }
 
     TempDir scratch;
