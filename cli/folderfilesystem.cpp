@@ -33,7 +33,9 @@ engine::SysResult<engine::Folder> FolderFileSystem::openFolder(const std::string
         }
         m_held = std::move(*walked);
     }
-    return inner().reopenFolder(*m_held);
+    // Lent, not opened again: a Folder closes through the file system that gave it, and this one closes
+    // nothing; the handle kept closes with it.
+    return engine::Folder(*this, m_held->id(), m_held->path());
 }
 
 engine::SysResult<engine::FileState> FolderFileSystem::open(const engine::Folder &folder, const std::string &name)

@@ -24,11 +24,10 @@ struct FolderRoute
     std::optional<engine::FileState> identity;
 };
 
-// The file system one folder of the run works through. Its folder is reached once along its route, never
-// through a link, and taken only as the folder the run found there (ESTALE for one swapped since); every
-// later open of its path opens that same folder again through the handle kept, so a folder moved or swapped
-// for a link while the run goes on can never send a read or a move elsewhere. It counts the files it opens,
-// for the progress line.
+// The file system one folder of the run works through. Its folder is reached once along its route, never through a
+// link, and taken only as the folder the run found there (ESTALE for one swapped since); every later open of its path
+// lends that same handle, so a folder moved or swapped for a link while the run goes on can never send a read or a move
+// elsewhere. It counts the files it opens, for the progress line.
 class FolderFileSystem final : public engine::ForwardingFileSystem
 {
 public:

@@ -90,8 +90,6 @@ public:
     virtual SysResult<Folder> openFolder(const std::string &path) = 0;
     // Opens folder `name` directly inside `parent` without following a link (ENOTDIR or ELOOP for one).
     virtual SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) = 0;
-    // Opens the open `folder` again, as a handle of its own, through the handle and never by its path.
-    virtual SysResult<Folder> reopenFolder(const Folder &folder) = 0;
     // Who the open folder is: device and inode tell a folder reached by two paths.
     virtual SysResult<FileState> folderState(const Folder &folder) = 0;
     // Appends the entries of `folder`; on a failure part-way what came before stays, and the errno says why.
@@ -146,7 +144,6 @@ public:
     {
         return m_inner->openSubfolder(parent, name);
     }
-    SysResult<Folder> reopenFolder(const Folder &folder) override { return m_inner->reopenFolder(folder); }
     SysResult<FileState> folderState(const Folder &folder) override { return m_inner->folderState(folder); }
     SysStatus list(const Folder &folder, Listing &out) override { return m_inner->list(folder, out); }
     SysResult<FileState> fileState(const Folder &folder, const std::string &name) override

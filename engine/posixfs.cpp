@@ -108,11 +108,6 @@ SysResult<Folder> PosixFileSystem::openFolder(const std::string &path)
     return openFolderAt(AT_FDCWD, path, kFolderFlags, path);
 }
 
-SysResult<Folder> PosixFileSystem::reopenFolder(const Folder &folder)
-{
-    return openFolderAt(folder.id(), ".", kFolderFlags, folder.path());
-}
-
 SysResult<Folder> PosixFileSystem::openSubfolder(const Folder &parent, const std::string &name)
 {
     if (!isPlainName(name))

@@ -18,7 +18,6 @@ public:
     PosixFileSystem &operator=(const PosixFileSystem &) = delete;
 
     SysResult<Folder> openFolder(const std::string &path) override;
-    SysResult<Folder> reopenFolder(const Folder &folder) override;
     SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) override;
     SysResult<FileState> folderState(const Folder &folder) override;
     SysStatus list(const Folder &folder, Listing &out) override;

@@ -42,10 +42,6 @@ public:
             return engine::SysStatus::failure(ENOENT);
         return engine::Folder(*this, 1, path);
     }
-    engine::SysResult<engine::Folder> reopenFolder(const engine::Folder &folder) override
-    {
-        return engine::Folder(*this, folder.id(), folder.path());
-    }
     engine::SysResult<engine::Folder> openSubfolder(const engine::Folder &, const std::string &) override
     {
         return engine::SysStatus::failure(ENOENT);
