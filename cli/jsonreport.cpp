@@ -51,16 +51,7 @@ JsonReport::JsonReport(bool severalFolders) : m_severalFolders(severalFolders) {
 void JsonReport::messages(const Folder &folder, const FolderResult &result, Output &err) const
 {
     err.text() += listingMessages(folder, result);
-    if (result.pass) {
-        err.text() += recoveredMessages(folder, *result.pass, m_severalFolders);
-        rowReasons(folder, *result.pass, m_severalFolders, err);
-    }
-    if (result.session)
-        err.text() += strayMessages(folder, result.session->table, m_severalFolders);
-    if (result.undoPlan)
-        err.text() += undoPlanMessage(folder, *result.undoPlan);
-    if (result.undone)
-        undoRowReasons(folder, *result.undone, m_severalFolders, err);
+    outcomeMessages(folder, result, m_severalFolders, err);
 }
 
 // One object per row the pass took, saying what became of it; then the counts.

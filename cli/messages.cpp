@@ -293,4 +293,18 @@ void previewReasons(const Folder &folder, const engine::FileTable &table, bool s
         }
 }
 
+void outcomeMessages(const Folder &folder, const FolderResult &result, bool severalFolders, Output &err)
+{
+    if (result.pass) {
+        err.text() += recoveredMessages(folder, *result.pass, severalFolders);
+        rowReasons(folder, *result.pass, severalFolders, err);
+    }
+    if (result.session)
+        err.text() += strayMessages(folder, result.session->table, severalFolders);
+    if (result.undoPlan)
+        err.text() += undoPlanMessage(folder, *result.undoPlan);
+    if (result.undone)
+        undoRowReasons(folder, *result.undone, severalFolders, err);
+}
+
 } // namespace kelvaro::cli

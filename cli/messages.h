@@ -70,6 +70,10 @@ std::string previewReason(const engine::FileTable &table, std::size_t row);
 // folders each file is named by its path.
 void rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders, Output &err);
 
+// What a pass or an undo of `result` left, and the names a cut-short move left in the folder: the lines of
+// standard error that every report gives after the folder's listing.
+void outcomeMessages(const Folder &folder, const FolderResult &result, bool severalFolders, Output &err);
+
 // The same for the files of a preview that would keep their names.
 void previewReasons(const Folder &folder, const engine::FileTable &table, bool severalFolders, Output &err);
 

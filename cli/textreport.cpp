@@ -105,16 +105,7 @@ void TextReport::messages(const Folder &folder, const FolderResult &result, Outp
         err.text() += noMp3Files(folder);
     if (result.previewed)
         previewReasons(folder, result.session->table, m_severalFolders, err);
-    if (result.pass) {
-        err.text() += recoveredMessages(folder, *result.pass, m_severalFolders);
-        rowReasons(folder, *result.pass, m_severalFolders, err);
-    }
-    if (result.session)
-        err.text() += strayMessages(folder, result.session->table, m_severalFolders);
-    if (result.undoPlan)
-        err.text() += undoPlanMessage(folder, *result.undoPlan);
-    if (result.undone)
-        undoRowReasons(folder, *result.undone, m_severalFolders, err);
+    outcomeMessages(folder, result, m_severalFolders, err);
 }
 
 std::string_view TextReport::separator() const

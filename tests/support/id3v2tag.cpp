@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/support/id3v2tag.h"
 
-#include <iconv.h>
-#include <stdexcept>
+#include "tests/support/mp3file.h"
 
 namespace kelvaro::testing {
 
@@ -79,21 +78,7 @@ std::string unsynchronise(std::string_view bytes)
 
 std::string utf16(std::string_view utf8, bool bigEndian)
 {
-    iconv_t cd = iconv_open(bigEndian ? "UTF-16BE" : "UTF-16LE", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no UTF-16 converter");
-    std::string in(utf8);
-    std::string out(in.size() * 4 + 4, '\0');
-    char *inPtr = in.data();
-    char *outPtr = out.data();
-    std::size_t inLeft = in.size();
-    std::size_t outLeft = out.size();
-    const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (rc == static_cast<std::size_t>(-1))
-        throw std::runtime_error("text is not UTF-8");
-    out.resize(out.size() - outLeft);
-    return out;
+    return encoded(utf8, bigEndian ? "UTF-16BE" : "UTF-16LE");
 }
 
 std::string textData(std::uint8_t encoding, std::string_view text)

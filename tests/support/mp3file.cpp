@@ -6,13 +6,13 @@
 
 namespace kelvaro::testing {
 
-std::string gbk(std::string_view utf8)
+std::string encoded(std::string_view utf8, const char *encoding)
 {
-    iconv_t cd = iconv_open("CP936", "UTF-8");
+    iconv_t cd = iconv_open(encoding, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error("no CP936 converter");
+        throw std::runtime_error(std::string("no converter to ") + encoding);
     std::string in(utf8);
-    std::string out(in.size() * 2 + 4, '\0');
+    std::string out(in.size() * 4 + 4, '\0');
     char *inPtr = in.data();
     char *outPtr = out.data();
     std::size_t inLeft = in.size();
@@ -20,9 +20,14 @@ std::string gbk(std::string_view utf8)
     const std::size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
     iconv_close(cd);
     if (rc == static_cast<std::size_t>(-1))
-        throw std::runtime_error("text has no CP936 form");
+        throw std::runtime_error(std::string("text has no ") + encoding + " form");
     out.resize(out.size() - outLeft);
     return out;
+}
+
+std::string gbk(std::string_view utf8)
+{
+    return encoded(utf8, "CP936");
 }
 
 std::string titleField(std::string_view title, char pad)

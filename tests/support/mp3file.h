@@ -8,6 +8,9 @@
 
 namespace kelvaro::testing {
 
+// UTF-8 text in the encoding iconv knows as `encoding`; throws when it has no such form.
+std::string encoded(std::string_view utf8, const char *encoding);
+
 // UTF-8 to code page 936 bytes, for writing titles as a Chinese system would.
 std::string gbk(std::string_view utf8);
 
