@@ -42,8 +42,12 @@ bool FolderResult::undoTrouble() const
 
 bool FolderResult::notAllRenamed() const
 {
-    return pass && !std::all_of(pass->rows.begin(), pass->rows.end(),
-                                [](const engine::RowOutcome &row) { return engine::isSettled(row.status); });
+    if (!pass)
+        return false;
+    // A journal that could not be written stopped the pass before the files it did not take.
+    return pass->journalError != 0 ||
+           !std::all_of(pass->rows.begin(), pass->rows.end(),
+                        [](const engine::RowOutcome &row) { return engine::isSettled(row.status); });
 }
 
 FolderJob::FolderJob(const Options &options, const Environment &env, Progress &progress)

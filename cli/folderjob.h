@@ -56,7 +56,8 @@ struct FolderResult
     {
         return (listing && listing->status == engine::ScanStatus::Incomplete) || subfoldersIncomplete;
     }
-    // Some file in scope kept its name for a reason; one that has its new name already is settled.
+    // Some file in scope kept its name for a reason, or was not taken because the journal could not be
+    // written; one that has its new name already is settled.
     bool notAllRenamed() const;
     // The undo found a journal it cannot trust, a pass still running, or a store it cannot read, or left a
     // file where it was.

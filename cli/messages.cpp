@@ -296,6 +296,9 @@ void previewReasons(const Folder &folder, const engine::FileTable &table, bool s
 void outcomeMessages(const Folder &folder, const FolderResult &result, bool severalFolders, Output &err)
 {
     if (result.pass) {
+        if (result.pass->journalError != 0)
+            err.text() += message("cannot write the journal of " + inQuotes(folder.path) + ": " +
+                                  errorText(result.pass->journalError) + "; no file was renamed from there on");
         err.text() += recoveredMessages(folder, *result.pass, severalFolders);
         rowReasons(folder, *result.pass, severalFolders, err);
     }

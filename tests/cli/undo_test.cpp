@@ -89,6 +89,20 @@ TEST_F(CliUndo, ADamagedJournalIsRefusedAndNothingMoves)
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"03.mp3", "七里香.mp3", "晴天.mp3"}));
 }
 
+// No journal, no rename: a store that cannot be written stops the pass before its first move, and the run
+// says so and fails.
+TEST_F(CliUndo, AJournalThatCannotBeWrittenStopsThePassAndFailsTheRun)
+{
+    writeAlbum();
+    const std::string notAFolder = state.write("store", "a file where the journals would go");
+    const Result r = runCli({"--rename", "--yes", dir.path()}, {}, false,
+                            [&](kelvaro::cli::Environment &env) { env.journalRoot = notAFolder; });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("kelvaro-cli: cannot write the journal of '" + dir.path() + "': "), std::string::npos)
+        << r.err;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3"}));
+}
+
 TEST_F(CliUndo, UndoTakesNoOptionThatWouldChangeWhatItTakesBack)
 {
     for (const std::vector<std::string> &args : {std::vector<std::string>{"--undo", "--rename", "--yes", "d"},
