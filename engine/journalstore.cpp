@@ -68,15 +68,18 @@ private:
     int m_fd;
 };
 
-SysStatus writeAll(const PosixCalls &calls, int fd, std::string_view bytes)
+// Writes `bytes` whole, or as far as the file takes them: `done` says how far, so a later try goes on
+// from there and never writes a piece twice.
+SysStatus writeAll(const PosixCalls &calls, int fd, std::string_view bytes, std::size_t &done)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = calls.write(fd, bytes.data(), bytes.size());
+    done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = calls.write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
             return SysStatus::failure(written < 0 ? errno : EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        done += static_cast<std::size_t>(written);
     }
     return {};
 }
@@ -147,9 +150,9 @@ JournalFile::~JournalFile()
 
 SysStatus JournalFile::flush()
 {
-    const SysStatus written = writeAll(m_calls, m_fd, m_pending);
-    if (written)
-        m_pending.clear();
+    std::size_t done = 0;
+    const SysStatus written = writeAll(m_calls, m_fd, m_pending, done);
+    m_pending.erase(0, done);
     return written;
 }
 
@@ -195,16 +198,22 @@ SysResult<std::unique_ptr<JournalFile>> JournalStore::begin(const std::string &f
     char stamp[48];
     std::snprintf(stamp, sizeof stamp, "%020lld-%d", static_cast<long long>(nowNs), pid);
     JournalEntry entry{stamp, JournalState::Open};
-    Descriptor fd(m_calls, m_calls.openat(AT_FDCWD, (place + "/" + entry.fileName()).c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
+    const std::string path = place + "/" + entry.fileName();
+    Descriptor fd(m_calls,
+                  m_calls.openat(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600));
     if (fd.get() < 0)
         return SysStatus::failure(errno);
+    // A journal without its header is no journal: none is left behind for a later run to take up.
+    const auto failed = [&](int error) {
+        m_calls.unlinkat(AT_FDCWD, path.c_str(), 0);
+        return SysStatus::failure(error);
+    };
     if (m_calls.flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-        return SysStatus::failure(errno);
+        return failed(errno);
     auto journal = std::make_unique<JournalFile>(m_calls, fd.release(), std::move(entry));
     journal->add(headerLines(folder, identity, stamp));
     if (const SysStatus written = journal->flush(); !written)
-        return written;
+        return failed(written.error());
     return journal;
 }
 

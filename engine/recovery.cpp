@@ -83,6 +83,12 @@ std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, cons
         const JournalReading &reading = *read;
         if (reading.fault != JournalFault::None || reading.pass.undone)
             continue;
+        if (reading.pass.id.empty()) {
+            // Its pass stopped before the header was out and moved nothing: closed as it is, so that it
+            // never reads as damaged and hides the passes before it.
+            store.settle(identity, **journal, JournalState::Closed);
+            continue;
+        }
         for (const JournalMove &move : reading.pass.moves) {
             if (move.mark)
                 continue;

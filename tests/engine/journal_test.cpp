@@ -222,6 +222,38 @@ TEST(JournalStore, AnUnwritableStoreFailsBeforeAnyJournal)
     JournalStore full(home.file("full"), calls);
     const SysResult<std::unique_ptr<JournalFile>> header = full.begin("/music/a", kFolder, 1000, 42);
     EXPECT_EQ(header.error(), ENOSPC) << "a journal whose header cannot be written is no journal";
+    EXPECT_TRUE(full.journals(kFolder)->empty()) << "and none is left behind for a later run";
+}
+
+// A disk that fills in the middle of a write, then has room again: the journal goes on where the write
+// stopped, and reads whole.
+TEST(JournalStore, AWriteCutShortGoesOnWhereItStopped)
+{
+    TempDir root;
+    PosixCalls calls = PosixCalls::system();
+    // Writes of seven bytes at most; while `filling`, the second write finds the disk full.
+    auto filling = std::make_shared<int>(0);
+    calls.write = [filling](int fd, const void *buffer, std::size_t n) -> ssize_t {
+        if (*filling > 0 && ++*filling == 3) {
+            *filling = 0;
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(fd, buffer, std::min<std::size_t>(n, 7));
+    };
+    JournalStore store(root.path(), calls);
+    SysResult<std::unique_ptr<JournalFile>> journal = store.begin("/music/a", kFolder, 1000, 42);
+    ASSERT_TRUE(journal);
+    (*journal)->add(moveLine(kMoves[0]));
+    *filling = 1;
+    EXPECT_EQ((*journal)->flush().error(), ENOSPC);
+    (*journal)->add(moveLine(kMoves[1]));
+    (*journal)->add(endLine(2));
+    ASSERT_TRUE(store.settle(kFolder, **journal, JournalState::Closed));
+    const JournalReading reading = *store.read(kFolder, (*journal)->entry());
+    EXPECT_EQ(reading.fault, JournalFault::None) << "line " << reading.badLine;
+    EXPECT_EQ(reading.pass.moves.size(), 2u);
+    EXPECT_TRUE(reading.pass.ended);
 }
 
 TEST(JournalStore, KeepsTheNewestTwentyOfEachFolder)

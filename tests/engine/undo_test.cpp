@@ -341,6 +341,23 @@ TEST_F(Undo, UndoingAgainGoesOnePassFurtherBack)
     undo(fs, UndoPlan::State::Nothing);
 }
 
+// A pass stopped before its journal's header was out leaves an empty journal: the next pass closes it as it
+// is, and undo still reaches the passes before it.
+TEST_F(Undo, AJournalWithoutItsHeaderNeverHidesThePassesBeforeIt)
+{
+    dir.write("01.mp3", tagged("晴天"));
+    PosixFileSystem fs;
+    const Snapshot before = snapshot(dir);
+    ASSERT_EQ(rename(fs).renamed, 1);
+    std::string place;
+    for (const auto &folder : std::filesystem::directory_iterator(state.path()))
+        place = folder.path().string();
+    std::ofstream(place + "/" + JournalEntry{"99999999999999999999-7", JournalState::Open}.fileName());
+    EXPECT_EQ(rename(fs).renamed, 0) << "named so already; its recovery takes up the empty journal";
+    EXPECT_EQ(undo(fs).restored, 1);
+    EXPECT_EQ(snapshot(dir), before);
+}
+
 TEST_F(Undo, ADamagedJournalIsRefusedAndMovesNothing)
 {
     dir.write("01.mp3", tagged("晴天"));
