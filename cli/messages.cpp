@@ -299,6 +299,9 @@ void outcomeMessages(const Folder &folder, const FolderResult &result, bool seve
         if (result.pass->journalError != 0)
             err.text() += message("cannot write the journal of " + inQuotes(folder.path) + ": " +
                                   errorText(result.pass->journalError) + "; no file was renamed from there on");
+        if (result.pass->journalCloseError != 0)
+            err.text() += message("cannot close the journal of " + inQuotes(folder.path) + ": " +
+                                  errorText(result.pass->journalCloseError) + "; the next rename there closes it");
         err.text() += recoveredMessages(folder, *result.pass, severalFolders);
         rowReasons(folder, *result.pass, severalFolders, err);
     }

@@ -302,8 +302,9 @@ void Pass::finish()
 {
     if (m_closing.joinable())
         m_closing.join();
+    // Closing can fail after every move is on record: the renames stand, and the next pass closes it.
     if (!m_closed && m_outcome.journalError == 0)
-        m_outcome.journalError = m_closed.error();
+        m_outcome.journalCloseError = m_closed.error();
 }
 
 void closingScan(Session &session, FileSystem &fs, const PassOptions &options)
@@ -327,6 +328,12 @@ std::string journalFailureText(int error)
     return std::string("无法写改名记录，其余文件没有改名：") + strerror_r(error, buffer, sizeof buffer);
 }
 
+std::string journalCloseFailureText(int error)
+{
+    char buffer[256];
+    return std::string("改名记录没能存好，下次改名时会补上：") + strerror_r(error, buffer, sizeof buffer);
+}
+
 RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, const PassOptions &options)
 {
     RenameOutcome outcome;
@@ -344,6 +351,8 @@ RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, con
         if (outcome.journalError != 0)
             text = outcome.processed == 0 ? journalFailureText(outcome.journalError)
                                           : text + "\n" + journalFailureText(outcome.journalError);
+        if (outcome.journalCloseError != 0)
+            text += "\n" + journalCloseFailureText(outcome.journalCloseError);
         dialogs.inform(text, std::string(kDoneTitle));
         return outcome;
     }

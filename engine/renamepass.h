@@ -51,6 +51,7 @@ struct RenameOutcome
     std::int64_t renamed = 0;         // files moved
     std::vector<RowOutcome> rows;     // one per row taken, in List1 order
     int journalError = 0;             // the journal could not be written: no file was moved after that
+    int journalCloseError = 0;        // the journal was written but could not be closed: the next pass does it
     bool stopped = false;             // asked to stop: the rows after the one in hand were not taken
     std::vector<Recovered> recovered; // moves an earlier run left cut short, finished first
 };
@@ -68,6 +69,8 @@ struct PassOptions
 
 // The message shown when the journal could not be written, so the files from there on kept their names.
 std::string journalFailureText(int error);
+// The message shown when every move was in the journal but the journal could not be closed.
+std::string journalCloseFailureText(int error);
 
 // Asks for confirmation, moves every file in scope to its name, reports, and always ends with a scan,
 // also after Cancel. A file whose name the last preview showed gets that name, and only while it still

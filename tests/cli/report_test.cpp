@@ -195,6 +195,22 @@ TEST(Reports, TextAndJsonOfOneFolder)
          R"({"folder":"/music/a","processed":1,"renamed":0})"
          "\n",
          "kelvaro-cli: '/music/a/f.mp3' not renamed: the file is gone\n", false, true},
+        {"a journal that could not be written, then one that could not be closed: each named on standard error",
+         [] {
+             FolderResult result = renamed({{"a.mp3", " "}}, 0, {});
+             result.pass->journalError = ENOSPC;
+             result.pass->journalCloseError = EIO;
+             return result;
+         }(),
+         false, "改名完成，共0个文件，成功转换了0文件\n",
+         R"({"processed":0,"renamed":0})"
+         "\n"
+         R"({"name":"a.mp3","preview":" "})"
+         "\n",
+         "kelvaro-cli: cannot write the journal of '/music/a': " + std::string(std::strerror(ENOSPC)) +
+             "; no file was renamed from there on\n"
+             "kelvaro-cli: cannot close the journal of '/music/a': " +
+             std::string(std::strerror(EIO)) + "; the next rename there closes it\n"},
         {"listed for a question whose output is not read first", listed({{"e.mp3", ""}}), false, "", ""},
         {"unreadable: one line with the system's reason, nothing more",
          notListed(ScanStatus::FolderUnreadable, ENOTDIR, true, std::nullopt), true, "", "",

@@ -417,6 +417,34 @@ TEST_F(Undo, APassNeverMovesAFileItCouldNotJournal)
     EXPECT_EQ(some.processed, 64);
 }
 
+// A journal that takes every move but cannot be closed: the renames stand and are reported as done, the
+// failure is told apart, and undo still takes the pass back.
+TEST_F(Undo, AJournalThatCannotBeClosedLeavesThePassDoneAndUndoable)
+{
+    dir.write("01.mp3", tagged("晴天"));
+    dir.write("02.mp3", tagged("七里香"));
+    const Snapshot before = snapshot(dir);
+    PosixCalls calls = PosixCalls::system();
+    calls.fsync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    JournalStore failing(state.path(), calls);
+    PosixFileSystem fs;
+    Session session;
+    session.workPath = dir.path();
+    scan(session, fs, 1);
+    ScriptedDialogs yes(true);
+    const RenameOutcome outcome = renamePass(session, fs, yes, {1, &failing, nullptr, 42});
+    EXPECT_EQ(outcome.renamed, 2);
+    EXPECT_EQ(outcome.journalError, 0) << "no file was kept from its move";
+    EXPECT_EQ(outcome.journalCloseError, EIO);
+    EXPECT_NE(yes.told.back().find("改名完成，共2个文件，成功转换了2文件\n改名记录没能存好"), std::string::npos)
+        << yes.told.back();
+    EXPECT_EQ(undo(fs).restored, 2);
+    EXPECT_EQ(snapshot(dir), before);
+}
+
 TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
 {
     for (int i = 1; i <= 5; ++i)
