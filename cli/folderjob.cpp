@@ -140,8 +140,11 @@ FolderResult FolderJob::undo(const Folder &folder, Stage stage, std::unique_ptr<
         return result;
     }
     engine::JournalStore store = journalStore();
-    if (!plan)
+    if (!plan) {
+        // Said once, with the stage that looks at the folder first.
+        result.subfoldersIncomplete = folder.subfoldersIncomplete;
         plan = std::make_unique<engine::UndoPlan>(engine::planUndo(store, *fs, *opened, *identity));
+    }
     if (stage == Stage::Undo && plan->state == engine::UndoPlan::State::Ready) {
         result.undone = engine::undoPass(*plan, store, *fs, *opened, m_env.stop);
     }

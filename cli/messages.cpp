@@ -227,7 +227,8 @@ std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan)
     case engine::UndoPlan::State::Ready:
         return {};
     case engine::UndoPlan::State::Nothing:
-        return message("no rename to undo in " + where);
+        // In a tree most folders were never renamed: only a FOLDER of the command line is told.
+        return folder.given ? message("no rename to undo in " + where) : std::string();
     case engine::UndoPlan::State::Busy:
         return message("a rename is still running in " + where + "; nothing undone");
     case engine::UndoPlan::State::Unreadable:

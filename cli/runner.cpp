@@ -52,7 +52,7 @@ int Runner::run()
 bool Runner::confirmThenRename()
 {
     runStage(m_report.previewsBeforeQuestion() ? Stage::PreviewForQuestion : Stage::ListForQuestion);
-    if (m_outputFailed || m_selectionMissing || !m_anyGivenRead)
+    if (m_outputFailed || m_selectionMissing || !m_anyGivenRead || stopRequested())
         return true;
     if (!askToRename(m_env.in, m_env.err)) {
         m_env.err << message(kNothingRenamed);

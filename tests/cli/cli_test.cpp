@@ -697,6 +697,22 @@ TEST_F(Cli, UnreadableFoldersInATreeAreNamedAndExitOne)
                          "kelvaro-cli: cannot read the folder '" +
                          locked + "': " + std::strerror(EACCES) + "\n");
     EXPECT_EQ(r.out, root + "/artist/album2:\n1.mp3  →  晴天.mp3\n2.mp3  →  七里香.mp3\n");
+
+    // An undo over the same tree: the folders it could not see are named as well, and of the folders never
+    // renamed only the FOLDER given is.
+    TempDir state;
+    const Result undo = runCli({"-r", "--undo", "--yes", root}, {}, false, [&](kelvaro::cli::Environment &env) {
+        setUp(env);
+        env.journalRoot = state.path();
+    });
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_EQ(undo.err, "kelvaro-cli: no rename to undo in '" + root +
+                            "'\n"
+                            "kelvaro-cli: could not list every folder inside '" +
+                            cut +
+                            "'\n"
+                            "kelvaro-cli: cannot read the folder '" +
+                            locked + "': " + std::strerror(EACCES) + "\n");
 }
 
 TEST_F(Cli, ExitStatusesOfSeveralFolders)

@@ -235,3 +235,29 @@ TEST(CliInterrupt, AFolderSwappedForALinkDuringItsJobIsStillTheOneRenamed)
     EXPECT_EQ(elsewhere.names(), std::vector<std::string>{"01.mp3"}) << "nothing moved in the other folder";
     EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"晴天.mp3"});
 }
+
+// Ctrl-C while the question's preview is made: the question is never asked, whatever the answer waiting.
+TEST(CliInterrupt, AStopBeforeTheQuestionAsksNothingAndRenamesNothing)
+{
+    TempDir dir;
+    TempDir state;
+    dir.write("01.mp3", tagged("晴天"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> signal{0};
+    const Result r = runCli({"--rename", dir.path()}, "y\n", true, [&](kelvaro::cli::Environment &env) {
+        env.journalRoot = state.path();
+        env.stop = &stop;
+        env.stopSignal = &signal;
+        env.fileSystem = [&](const std::string &) {
+            auto fs = std::make_unique<TestFileSystem>();
+            fs->afterList = [&] {
+                signal = SIGINT;
+                stop = true;
+            };
+            return fs;
+        };
+    });
+    EXPECT_EQ(r.status, 130);
+    EXPECT_EQ(r.err.find("[y/N]"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"01.mp3"});
+}
