@@ -34,10 +34,8 @@ std::vector<TitleCheck> checkRows(const Session &session, FileSystem &fs, const 
     std::vector<TitleCheck> checks(table.rowCount());
     std::vector<std::size_t> pending;
     for (std::size_t row = 0; row < checks.size(); ++row) {
-        if (session.inScope(row) && session.titles.has(table.List1[row])) {
-            checks[row].kept = true;
+        if (session.inScope(row) && session.titles.has(table.List1[row]))
             pending.push_back(row);
-        }
     }
     const auto work = [&](std::size_t from, std::size_t step) {
         for (std::size_t i = from; i < pending.size(); i += step) {
@@ -170,10 +168,7 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
             fact.error = found.error();
         } else {
             made = makeNewName(session.numbering, session.serials, title.text, session.workPath, table.List1[i], name);
-            if (made == NewName::None)
-                fact.status = statusOf(title);
-            else if (made == NewName::LeavesFolder)
-                fact.status = RowStatus::LeavesFolder;
+            fact.status = statusOfNewName(made, title);
         }
         // A name the rename pass would refuse is no name: the preview shows what the pass will do.
         table.List2.emplace_back(made == NewName::Made ? std::string_view(name) : kPreviewFailed);

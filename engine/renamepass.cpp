@@ -228,8 +228,8 @@ Planned Pass::planNow(const Folder &folder, std::string oldName)
     }
     const NewName made = makeNewName(m_session.numbering, m_session.serials, title.text, m_session.workPath,
                                      outcome.oldName, outcome.newName);
+    outcome.status = statusOfNewName(made, title);
     if (made != NewName::Made) {
-        outcome.status = made == NewName::None ? statusOf(title) : RowStatus::LeavesFolder;
         if (made == NewName::None)
             outcome.newName.clear();
         return planned;

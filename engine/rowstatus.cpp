@@ -21,6 +21,19 @@ RowStatus statusOf(const SongTitle &title)
     return RowStatus::NoTitle;
 }
 
+RowStatus statusOfNewName(NewName made, const SongTitle &title)
+{
+    switch (made) {
+    case NewName::Made:
+        return RowStatus::Renamed;
+    case NewName::LeavesFolder:
+        return RowStatus::LeavesFolder;
+    case NewName::None:
+        break;
+    }
+    return statusOf(title);
+}
+
 RowStatus statusOfLookup(int error)
 {
     if (error == ENODATA)

@@ -2,6 +2,8 @@
 #ifndef KELVARO_ENGINE_ROWSTATUS_H
 #define KELVARO_ENGINE_ROWSTATUS_H
 
+#include "engine/newname.h"
+
 #include <cstdint>
 
 namespace kelvaro::engine {
@@ -27,6 +29,9 @@ struct SongTitle;
 
 // Why a title gives no name: NoTag, NoTitle or NotText.
 RowStatus statusOf(const SongTitle &title);
+// What the name `made` from `title` means for its row: Renamed for a name, else why there is none. The
+// preview and the rename pass both go by it, so the preview shows what the pass will do.
+RowStatus statusOfNewName(NewName made, const SongTitle &title);
 // What a failed look at a file means: Gone for ENOENT and ENOTDIR, NoTag for ENODATA (a file too short to
 // hold a tag), Unreadable for the rest.
 RowStatus statusOfLookup(int error);

@@ -27,7 +27,6 @@ TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &fold
 {
     TitleCheck check;
     if (session.titles.has(name)) {
-        check.kept = true;
         if (const SysResult<FileState> state = fs.fileState(folder, name))
             check.state = *state;
     }

@@ -13,10 +13,9 @@ namespace kelvaro::engine {
 
 struct Session;
 
-// What is known of a file before it is read: whether a title is kept for it, and then how it stands now.
+// What is known of a file before it is read: how it stands now, when a title is kept for it.
 struct TitleCheck
 {
-    bool kept = false;
     std::optional<FileState> state; // taken only when a title is kept; empty when the file is gone or odd
 };
 
