@@ -46,18 +46,6 @@ std::uint32_t crc32(std::string_view text)
     return crc ^ 0xFFFFFFFFu;
 }
 
-std::string hexOf(std::string_view bytes)
-{
-    static constexpr std::string_view digits = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        out += digits[static_cast<unsigned char>(c) >> 4];
-        out += digits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return out;
-}
-
 std::optional<std::string> bytesOf(std::string_view hex)
 {
     if (hex.size() % 2 != 0)
@@ -82,18 +70,11 @@ template <typename Number> std::optional<Number> numberOf(std::string_view text)
     return value;
 }
 
-std::string line(const std::string &record)
-{
-    std::array<char, 16> crc{};
-    std::snprintf(crc.data(), crc.size(), "%08x", crc32(record));
-    return record + " " + crc.data() + "\n";
-}
-
 // Builds one line field by field, straight into its string: a pass writes two lines for every file it moves.
 class LineWriter
 {
 public:
-    explicit LineWriter(std::size_t size) { m_text.reserve(size); }
+    explicit LineWriter(std::size_t size = 64) { m_text.reserve(size); }
 
     LineWriter &word(std::string_view text)
     {
@@ -283,15 +264,19 @@ bool isPrivateName(std::string_view name)
 
 std::string journalLine(const std::string &record)
 {
-    return line(record);
+    return LineWriter(record.size() + 10).word(record).finish();
 }
 
 std::string headerLines(const std::string &folder, const FileState &folderIdentity, const std::string &id)
 {
-    return line(std::string(kMagic) + " " + std::to_string(kJournalVersion)) +
-           line("folder " + hexOf(folder) + " " + std::to_string(folderIdentity.device) + " " +
-                std::to_string(folderIdentity.inode)) +
-           line("pass " + id);
+    return LineWriter().word(kMagic).number(kJournalVersion).finish() +
+           LineWriter(64 + 2 * folder.size())
+               .word("folder")
+               .hex(folder)
+               .number(folderIdentity.device)
+               .number(folderIdentity.inode)
+               .finish() +
+           LineWriter().word("pass").word(id).finish();
 }
 
 std::string moveLine(const JournalMove &move)
@@ -324,12 +309,12 @@ std::string markLine(std::uint64_t seq, MoveMark mark, const std::string &leftOv
 
 std::string endLine(std::uint64_t moves)
 {
-    return line("end " + std::to_string(moves));
+    return LineWriter().word("end").number(moves).finish();
 }
 
 std::string undoneLine(std::int64_t nowNs)
 {
-    return line("undone " + std::to_string(nowNs));
+    return LineWriter().word("undone").number(nowNs).finish();
 }
 
 bool JournalParser::feed(std::string_view bytes)

@@ -94,6 +94,12 @@ TEST(Journal, LinesKeepTheirFormat)
     EXPECT_EQ(moveLine(kMoves[2]), "move 2 7 1003 1 -5 30332e6d7033 4f746865722e6d7033 10fe962a\n");
     EXPECT_EQ(markLine(1, MoveMark::TwoNames, kMoves[1].leftOver),
               "done 1 two 2e6b656c7661726f2d3132332d342d6d31 1b1c7bf5\n");
+    EXPECT_EQ(headerLines("/music/晴天", FileState{7, 99}, "00000000000000001000-42"),
+              "kelvaro-journal 1 2356a51f\n"
+              "folder 2f6d757369632fe699b4e5a4a9 7 99 fea844c5\n"
+              "pass 00000000000000001000-42 36645c24\n");
+    EXPECT_EQ(endLine(3), "end 3 2983a958\n");
+    EXPECT_EQ(undoneLine(-5), "undone -5 7b29e3f5\n");
 }
 
 TEST(Journal, ReadsBackWhatWasWrittenByteForByte)
