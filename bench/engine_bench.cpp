@@ -4,6 +4,7 @@
 #include "bench/fixture.h"
 #include "engine/filesystem.h"
 #include "engine/gbk.h"
+#include "engine/id3v1title.h"
 #include "engine/id3v2title.h"
 #include "engine/journalstore.h"
 #include "engine/posixfs.h"
@@ -11,7 +12,6 @@
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
-#include "engine/songname.h"
 #include "engine/titlecache.h"
 
 #include <algorithm>
@@ -223,7 +223,7 @@ std::size_t titlePass(engine::FileSystem &fs, const std::string &folder, bool id
                             : (*tagged)->bytes;
         }
         if (title.empty()) {
-            if (const engine::SysResult<engine::SongTitle> v1 = engine::readSongTitle(fs, state->size))
+            if (const engine::SysResult<engine::SongTitle> v1 = engine::readId3v1Title(fs, state->size))
                 title = v1->text;
         }
         const bool closed = bool(slot.close());
@@ -298,13 +298,6 @@ void TableMemory(benchmark::State &state)
 }
 
 // Says yes to the pass and keeps its summary to itself.
-class Yes final : public engine::Dialogs
-{
-public:
-    bool confirm(const std::string &, const std::string &) override { return true; }
-    void inform(const std::string &, const std::string &) override {}
-};
-
 // Puts back the names a pass gave, so the next turn starts from the same folder.
 void renameBack(const std::string &folder, const engine::RenameOutcome &outcome)
 {
@@ -333,11 +326,12 @@ void RenameJournal(benchmark::State &state)
             engine::Session session;
             session.workPath = folder;
             engine::scan(session, fs, kThreads);
-            Yes yes;
             state.ResumeTiming();
             const Stamp start = Stamp::now();
-            const engine::RenameOutcome outcome =
-                engine::renamePass(session, fs, yes, {kThreads, journalled ? &journal : nullptr, nullptr, 1});
+            // As the window runs it once OK is pressed: the pass, then the scan that shows the folder anew.
+            engine::RenamePlan plan = engine::planRename(session, fs, journalled ? &journal : nullptr);
+            const engine::RenameOutcome outcome = engine::runRename(session, fs, plan, {.pid = 1});
+            engine::scan(session, fs, kThreads);
             const Stamp took = Stamp::now() - start;
             (journalled ? withWall : withoutWall).push_back(took.wall);
             (journalled ? withCpu : withoutCpu).push_back(took.cpu);

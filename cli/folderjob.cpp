@@ -8,6 +8,7 @@
 #include "cli/progress.h"
 #include "engine/journalstore.h"
 #include "engine/preview.h"
+#include "engine/scan.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,18 +18,6 @@
 #include <utility>
 
 namespace kelvaro::cli {
-
-namespace {
-
-// The question was asked once for the whole run, before any pass; the counts go into the result.
-class ConfirmedDialogs final : public engine::Dialogs
-{
-public:
-    bool confirm(const std::string &, const std::string &) override { return true; }
-    void inform(const std::string &, const std::string &) override {}
-};
-
-} // namespace
 
 bool FolderResult::undoTrouble() const
 {
@@ -50,8 +39,8 @@ bool FolderResult::notAllRenamed() const
                         [](const engine::RowOutcome &row) { return engine::isSettled(row.status); });
 }
 
-FolderJob::FolderJob(const Options &options, const Environment &env, Progress &progress)
-    : m_options(options), m_env(env), m_progress(progress)
+FolderJob::FolderJob(const Options &options, const Environment &env, Progress &progress, bool closingTable)
+    : m_options(options), m_env(env), m_progress(progress), m_closingTable(closingTable)
 {
 }
 
@@ -76,10 +65,10 @@ std::unique_ptr<engine::Session> FolderJob::list(const Folder &folder, Stage sta
     session->numbering = m_options.numbering;
     session->scope = m_options.select ? engine::Scope::Selected : engine::Scope::All;
     session->preferId3v2 = m_options.id3v2;
-    // A title is worth keeping only for the closing table of a pass, which only JSON shows; the pass after
-    // the question goes by the states its preview kept.
+    // A title is worth keeping only for a closing table that shows new names; the pass after the question
+    // goes by the states its preview kept.
     session->passMayFollow = stage != Stage::Preview;
-    session->rememberTitles = session->passMayFollow && m_options.json;
+    session->rememberTitles = session->passMayFollow && m_closingTable;
     result.listing = engine::listFiles(*session, fs);
     if (result.listing->status == engine::ScanStatus::FolderUnreadable)
         return nullptr;
@@ -112,14 +101,26 @@ std::optional<std::string> FolderJob::select(engine::FileTable &table) const
 void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const
 {
     if (stage == Stage::Rename) {
-        ConfirmedDialogs dialogs;
-        engine::JournalStore journal = journalStore();
-        result.pass = engine::renamePass(*result.session, fs, dialogs,
-                                         {m_options.jobs, &journal, m_env.stop, getpid(), m_options.json});
+        rename(fs, result);
     } else if (stage != Stage::ListForQuestion) {
         engine::preview(*result.session, fs, m_options.jobs);
-        result.previewed = true;
+        result.kind = FolderResult::Kind::Preview;
     }
+}
+
+// The question was asked once for the whole run, before any pass.
+void FolderJob::rename(engine::FileSystem &fs, FolderResult &result) const
+{
+    engine::Session &session = *result.session;
+    engine::JournalStore journal = journalStore();
+    engine::RenamePlan plan = engine::planRename(session, fs, &journal);
+    result.pass = engine::runRename(session, fs, plan, {.stop = m_env.stop, .pid = getpid()});
+    result.kind = FolderResult::Kind::Pass;
+    // The table as the pass left it: names that a move cut short left behind are found in it too.
+    if (m_closingTable)
+        engine::scan(session, fs, m_options.jobs);
+    else
+        engine::listFiles(session, fs);
 }
 
 engine::JournalStore FolderJob::journalStore() const
@@ -130,23 +131,24 @@ engine::JournalStore FolderJob::journalStore() const
 FolderResult FolderJob::undo(const Folder &folder, Stage stage, std::unique_ptr<engine::UndoPlan> plan) const
 {
     FolderResult result;
+    result.kind = FolderResult::Kind::UndoPlan;
     const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(m_env, folder.path, folder.route, nullptr);
-    const engine::SysResult<engine::Folder> opened = fs->openFolder(folder.path);
-    const engine::SysResult<engine::FileState> identity = opened ? fs->folderState(*opened) : opened.status();
-    result.listing = engine::ScanResult{};
-    if (!identity) {
-        result.listing = engine::ScanResult{engine::ScanStatus::FolderUnreadable, identity.error()};
-        m_progress.folderDone();
-        return result;
-    }
+    engine::Session session;
+    session.workPath = folder.path;
     engine::JournalStore store = journalStore();
     if (!plan) {
         // Said once, with the stage that looks at the folder first.
         result.subfoldersIncomplete = folder.subfoldersIncomplete;
-        plan = std::make_unique<engine::UndoPlan>(engine::planUndo(store, *fs, *opened, *identity));
+        plan = std::make_unique<engine::UndoPlan>(engine::planUndo(session, *fs, store));
     }
-    if (stage == Stage::Undo && plan->state == engine::UndoPlan::State::Ready) {
-        result.undone = engine::undoPass(*plan, store, *fs, *opened, m_env.stop);
+    result.listing = engine::ScanResult{};
+    if (plan->state == engine::UndoPlan::State::FolderUnreadable) {
+        result.listing = engine::ScanResult{engine::ScanStatus::FolderUnreadable, plan->error};
+    } else if (stage == Stage::Undo && plan->state == engine::UndoPlan::State::Ready) {
+        result.undone = engine::runUndo(session, *fs, *plan, {.stop = m_env.stop});
+        result.kind = FolderResult::Kind::Undo;
+        if (result.undone->folderError != 0)
+            result.listing = engine::ScanResult{engine::ScanStatus::FolderUnreadable, result.undone->folderError};
     }
     result.undoPlan = std::move(plan);
     m_progress.folderDone();

@@ -39,12 +39,19 @@ inline bool waitsForAnswer(Stage stage)
 // What became of one folder in one stage.
 struct FolderResult
 {
+    enum class Kind {
+        Listing,  // the folder was listed, or could not be: no preview, no pass
+        Preview,  // the table holds a preview
+        Pass,     // a rename pass ran; the table is its closing scan's
+        UndoPlan, // what an undo would take back, or why nothing
+        Undo,     // an undo ran
+    };
+    Kind kind = Kind::Listing;
     std::unique_ptr<engine::Session> session;  // the folder's table; none when it went no further than the listing
     std::optional<engine::ScanResult> listing; // none when the question's session was taken on
     bool subfoldersIncomplete = false;         // reported with this stage's listing
     std::optional<std::string> unmatchedName;  // the first --select name that no file has
     bool listedEmpty = false;                  // the listing went on to find no MP3 file
-    bool previewed = false;                    // the table holds a preview
     std::optional<engine::RenameOutcome> pass;
     std::unique_ptr<engine::UndoPlan> undoPlan; // what an undo would take back, or why nothing
     std::optional<engine::UndoOutcome> undone;
@@ -68,7 +75,8 @@ struct FolderResult
 class FolderJob
 {
 public:
-    FolderJob(const Options &options, const Environment &env, Progress &progress);
+    // `closingTable`: the report shows the folder's table after a pass, with its new names.
+    FolderJob(const Options &options, const Environment &env, Progress &progress, bool closingTable);
 
     // `session` is the one the question kept, for the Rename stage; a fresh listing is made without it.
     FolderResult run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const;
@@ -80,11 +88,13 @@ private:
                                           FolderResult &result) const;
     std::optional<std::string> select(engine::FileTable &table) const;
     void finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const;
+    void rename(engine::FileSystem &fs, FolderResult &result) const;
     engine::JournalStore journalStore() const;
 
     const Options &m_options;
     const Environment &m_env;
     Progress &m_progress;
+    bool m_closingTable = false;
 };
 
 } // namespace kelvaro::cli

@@ -6,6 +6,7 @@
 #include "cli/output.h"
 #include "cli/text.h"
 #include "engine/gbk.h"
+#include "engine/hex.h"
 #include "engine/undo.h"
 
 #include <cstddef>
@@ -25,7 +26,7 @@ void addText(ordered_json &object, const std::string &key, std::string_view byte
     object[key] = engine::displayPath(bytes);
     // The shown text can be the same for two names; the bytes tell them apart and can be handed back.
     if (!engine::isValidUtf8(bytes))
-        object[key + "_hex"] = hex(bytes);
+        object[key + "_hex"] = engine::toHex(bytes);
 }
 
 ordered_json startObject(const Folder &folder, bool severalFolders)
@@ -114,7 +115,7 @@ void JsonReport::tableRows(const Folder &folder, const FolderResult &result, Out
         addText(row, "name", table.List1[i]);
         addText(row, "preview", table.List2[i]);
         // After a pass the table is its closing scan's, whose reasons would speak of a pass nobody asked for.
-        if (result.previewed)
+        if (result.kind == FolderResult::Kind::Preview)
             if (std::string reason = previewReason(table, i); !reason.empty())
                 row["reason"] = std::move(reason);
         if (!writeLine(row, out))
@@ -124,16 +125,23 @@ void JsonReport::tableRows(const Folder &folder, const FolderResult &result, Out
 
 void JsonReport::output(const Folder &folder, const FolderResult &result, Output &out) const
 {
-    const bool undoing = result.undoPlan && (result.undone || result.undoPlan->state == engine::UndoPlan::State::Ready);
-    if ((!result.previewed && !result.pass && !undoing) || leftOut(result, m_severalFolders))
+    if (!shownOnOutput(result, m_severalFolders))
         return;
-    if (undoing) {
+    switch (result.kind) {
+    case FolderResult::Kind::Listing:
+        break;
+    case FolderResult::Kind::UndoPlan:
+    case FolderResult::Kind::Undo:
         undoRows(folder, result, out);
-        return;
-    }
-    if (result.pass)
+        break;
+    case FolderResult::Kind::Pass:
         passRows(folder, *result.pass, out);
-    tableRows(folder, result, out);
+        tableRows(folder, result, out);
+        break;
+    case FolderResult::Kind::Preview:
+        tableRows(folder, result, out);
+        break;
+    }
 }
 
 } // namespace kelvaro::cli

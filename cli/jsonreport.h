@@ -14,6 +14,7 @@ public:
     explicit JsonReport(bool severalFolders);
 
     bool previewsBeforeQuestion() const override { return false; }
+    bool needsClosingTable() const override { return true; }
     void messages(const Folder &folder, const FolderResult &result, Output &err) const override;
     void output(const Folder &folder, const FolderResult &result, Output &out) const override;
     std::string_view separator() const override { return {}; }

@@ -10,10 +10,10 @@
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/session.h"
+#include "engine/syserror.h"
 #include "engine/undo.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace kelvaro::cli {
 
@@ -21,8 +21,7 @@ namespace {
 
 std::string errorText(int error)
 {
-    char buffer[256];
-    return strerror_r(error, buffer, sizeof buffer);
+    return engine::systemErrorText(error);
 }
 
 // What the line says of the file before the reason; a preview speaks of what the pass would do.
@@ -61,6 +60,21 @@ std::string folderError(int error)
 }
 
 } // namespace
+
+std::string undoQuestion(std::int64_t files)
+{
+    return "要把上次改名的" + std::to_string(files) + "个文件改回原来的名字吗？";
+}
+
+std::string passSummary(std::int64_t processed, std::int64_t renamed)
+{
+    return "改名完成，共" + std::to_string(processed) + "个文件，成功转换了" + std::to_string(renamed) + "文件";
+}
+
+std::string undoSummary(std::int64_t files, std::int64_t restored)
+{
+    return "撤销完成，共" + std::to_string(files) + "个文件，改回了" + std::to_string(restored) + "个文件";
+}
 
 std::string inQuotes(std::string_view raw)
 {
@@ -225,6 +239,7 @@ std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan)
     const std::string where = inQuotes(folder.path);
     switch (plan.state) {
     case engine::UndoPlan::State::Ready:
+    case engine::UndoPlan::State::FolderUnreadable: // told with the folder's listing
         return {};
     case engine::UndoPlan::State::Nothing:
         // In a tree most folders were never renamed: only a FOLDER of the command line is told.

@@ -5,6 +5,7 @@
 #include "engine/rowstatus.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,15 @@ inline constexpr std::string_view kProgram = "kelvaro-cli";
 inline constexpr std::string_view kCannotWrite = "cannot write to standard output";
 inline constexpr std::string_view kNothingRenamed = "nothing renamed";
 inline constexpr std::string_view kNothingUndone = "nothing undone";
+// The question before a rename; the window asks the same.
+inline constexpr std::string_view kRenameQuestion = "确实要进行文件改名？这是不可逆转的操作！";
+
+// The question before an undo of `files` files.
+std::string undoQuestion(std::int64_t files);
+// The summary line of a pass: 改名完成，共N个文件，成功转换了M文件, as the window says it.
+std::string passSummary(std::int64_t processed, std::int64_t renamed);
+// The same for an undo: 撤销完成，共N个文件，改回了M个文件
+std::string undoSummary(std::int64_t files, std::int64_t restored);
 
 // An argument or a name as a terminal can show it, in quotes: no control character of it reaches the terminal.
 std::string inQuotes(std::string_view raw);

@@ -2,7 +2,7 @@
 #ifndef KELVARO_CLI_OPTIONS_H
 #define KELVARO_CLI_OPTIONS_H
 
-#include "engine/songname.h"
+#include "engine/numbering.h"
 
 #include <string>
 #include <variant>

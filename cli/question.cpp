@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/question.h"
 
-#include "engine/renamepass.h"
-#include "engine/undo.h"
+#include "cli/messages.h"
 
 #include <algorithm>
 #include <istream>
@@ -45,12 +44,12 @@ bool ask(std::istream &in, std::ostream &err, std::string_view question)
 
 bool askToRename(std::istream &in, std::ostream &err)
 {
-    return ask(in, err, engine::kConfirmText);
+    return ask(in, err, kRenameQuestion);
 }
 
 bool askToUndo(std::istream &in, std::ostream &err, std::int64_t files)
 {
-    return ask(in, err, engine::undoQuestion(files));
+    return ask(in, err, undoQuestion(files));
 }
 
 } // namespace kelvaro::cli

@@ -26,8 +26,9 @@ struct Runner::Done
 
 Runner::Runner(const Options &options, Environment &env, const Report &report, std::vector<Folder> folders)
     : m_options(options), m_env(env), m_report(report), m_folders(std::move(folders)),
-      m_progress(env.err, env.stderrIsTerminal, env.progressAfter), m_job(options, env, m_progress),
-      m_sessions(m_folders.size()), m_plans(m_folders.size())
+      m_progress(env.err, env.stderrIsTerminal, env.progressAfter),
+      m_job(options, env, m_progress, report.needsClosingTable()), m_sessions(m_folders.size()),
+      m_plans(m_folders.size())
 {
 }
 

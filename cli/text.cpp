@@ -122,17 +122,4 @@ Shown shown(std::string_view raw)
     return result;
 }
 
-std::string hex(std::string_view bytes)
-{
-    constexpr std::string_view kDigits = "0123456789abcdef";
-    std::string result;
-    result.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        result += kDigits[b >> 4];
-        result += kDigits[b & 0x0F];
-    }
-    return result;
-}
-
 } // namespace kelvaro::cli

@@ -23,9 +23,6 @@ std::size_t appendShown(std::string &out, std::string_view raw);
 // The width alone.
 std::size_t shownWidth(std::string_view raw);
 
-// `bytes` in lower-case hexadecimal, two digits a byte.
-std::string hex(std::string_view bytes);
-
 } // namespace kelvaro::cli
 
 #endif

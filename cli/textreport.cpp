@@ -103,7 +103,7 @@ void TextReport::messages(const Folder &folder, const FolderResult &result, Outp
     err.text() += listingMessages(folder, result);
     if (notedEmpty(folder, result))
         err.text() += noMp3Files(folder);
-    if (result.previewed)
+    if (result.kind == FolderResult::Kind::Preview)
         previewReasons(folder, result.session->table, m_severalFolders, err);
     outcomeMessages(folder, result, m_severalFolders, err);
 }
@@ -121,21 +121,27 @@ bool TextReport::notedEmpty(const Folder &folder, const FolderResult &result) co
 
 void TextReport::output(const Folder &folder, const FolderResult &result, Output &out) const
 {
-    const bool undoing = result.undoPlan && (result.undone || result.undoPlan->state == engine::UndoPlan::State::Ready);
-    if ((!result.previewed && !result.pass && !undoing) || leftOut(result, m_severalFolders))
+    if (!shownOnOutput(result, m_severalFolders))
         return;
     if (m_severalFolders)
         out.text() += shown(folder.path).text + ":\n";
-    if (undoing) {
-        writeUndo(result.undoPlan.get(), result.undone ? &*result.undone : nullptr, out);
-        if (result.undone)
-            out.text() +=
-                engine::undoSummaryText(std::int64_t(result.undone->rows.size()), result.undone->restored) + "\n";
-    } else if (result.pass) {
-        writeMoves(*result.pass, out);
-        out.text() += engine::summaryText(result.pass->processed, result.pass->renamed) + "\n";
-    } else {
+    switch (result.kind) {
+    case FolderResult::Kind::Listing:
+        break;
+    case FolderResult::Kind::Preview:
         writeTable(result.session->table, out);
+        break;
+    case FolderResult::Kind::Pass:
+        writeMoves(*result.pass, out);
+        out.text() += passSummary(result.pass->processed, result.pass->renamed) + "\n";
+        break;
+    case FolderResult::Kind::UndoPlan:
+        writeUndo(result.undoPlan.get(), nullptr, out);
+        break;
+    case FolderResult::Kind::Undo:
+        writeUndo(result.undoPlan.get(), &*result.undone, out);
+        out.text() += undoSummary(std::int64_t(result.undone->rows.size()), result.undone->restored) + "\n";
+        break;
     }
 }
 

@@ -13,6 +13,8 @@ public:
     TextReport(bool severalFolders, bool recursive);
 
     bool previewsBeforeQuestion() const override { return true; }
+    // A person is shown what the pass moved; the folder's new preview is for another run.
+    bool needsClosingTable() const override { return false; }
     void messages(const Folder &folder, const FolderResult &result, Output &err) const override;
     void output(const Folder &folder, const FolderResult &result, Output &out) const override;
     std::string_view separator() const override;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/journal.h"
 
+#include "engine/hex.h"
 #include "engine/paths.h"
 
 #include <array>
@@ -13,7 +14,6 @@ namespace kelvaro::engine {
 namespace {
 
 constexpr std::string_view kMagic = "kelvaro-journal";
-constexpr std::string_view kPrivatePrefix = ".kelvaro-";
 
 // CRC-32 (the one of zlib and PNG), eight bytes a step: every line of a journal carries one.
 std::uint32_t crc32(std::string_view text)
@@ -44,21 +44,6 @@ std::uint32_t crc32(std::string_view text)
     for (; i < text.size(); ++i)
         crc = tables[0][(crc ^ byte(i)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
-}
-
-std::optional<std::string> bytesOf(std::string_view hex)
-{
-    if (hex.size() % 2 != 0)
-        return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(hex.data() + i, hex.data() + i + 2, value, 16);
-        if (error != std::errc() || end != hex.data() + i + 2)
-            return std::nullopt;
-        out += static_cast<char>(value);
-    }
-    return out;
 }
 
 template <typename Number> std::optional<Number> numberOf(std::string_view text)
@@ -92,15 +77,8 @@ public:
     }
     LineWriter &hex(std::string_view bytes)
     {
-        static constexpr std::string_view digits = "0123456789abcdef";
         space();
-        const std::size_t at = m_text.size();
-        m_text.resize(at + 2 * bytes.size());
-        char *out = m_text.data() + at;
-        for (const char c : bytes) {
-            *out++ = digits[static_cast<unsigned char>(c) >> 4];
-            *out++ = digits[static_cast<unsigned char>(c) & 0xF];
-        }
+        appendHex(m_text, bytes);
         return *this;
     }
     // The record's checksum and the line end.
@@ -203,7 +181,7 @@ private:
 
     JournalFault folder(const std::vector<std::string_view> &f)
     {
-        const std::optional<std::string> path = bytesOf(f[1]);
+        const std::optional<std::string> path = fromHex(f[1]);
         const auto device = numberOf<std::uint64_t>(f[2]);
         const auto inode = numberOf<std::uint64_t>(f[3]);
         if (!path || !device || !inode)
@@ -222,14 +200,14 @@ private:
         const auto inode = numberOf<std::uint64_t>(f[3]);
         const auto size = numberOf<std::int64_t>(f[4]);
         const auto modified = numberOf<std::int64_t>(f[5]);
-        std::optional<std::string> from = bytesOf(f[6]);
-        std::optional<std::string> to = bytesOf(f[7]);
+        std::optional<std::string> from = fromHex(f[6]);
+        std::optional<std::string> to = fromHex(f[7]);
         if (!seq || !device || !inode || !size || !modified || !from || !to || *seq != m_pass.moves.size())
             return JournalFault::Corrupt;
         if (!isPlainName(*from) || !isPlainName(*to))
             return JournalFault::LeavesFolder;
         m_pass.moves.push_back(
-            {*seq, std::move(*from), std::move(*to), *device, *inode, *size, *modified, std::nullopt, {}});
+            {*seq, std::move(*from), std::move(*to), {*device, *inode, *size, *modified}, std::nullopt, {}});
         return JournalFault::None;
     }
 
@@ -237,7 +215,7 @@ private:
     {
         const auto seq = numberOf<std::uint64_t>(f[1]);
         const std::optional<MoveMark> mark = markOf(f[2]);
-        std::optional<std::string> leftOver = f.size() == 4 ? bytesOf(f[3]) : std::string();
+        std::optional<std::string> leftOver = f.size() == 4 ? fromHex(f[3]) : std::string();
         if (!seq || *seq >= m_pass.moves.size() || !mark || !leftOver || m_pass.moves[*seq].mark)
             return JournalFault::Corrupt;
         if (!leftOver->empty() && !isPlainName(*leftOver))
@@ -251,16 +229,6 @@ private:
 };
 
 } // namespace
-
-std::string privateName(std::string_view id, std::uint64_t seq, char use)
-{
-    return std::string(kPrivatePrefix) + std::string(id) + "-" + use + std::to_string(seq);
-}
-
-bool isPrivateName(std::string_view name)
-{
-    return name.starts_with(kPrivatePrefix);
-}
 
 std::string journalLine(const std::string &record)
 {
@@ -281,18 +249,18 @@ std::string headerLines(const std::string &folder, const FileState &folderIdenti
 
 std::string moveLine(const JournalMove &move)
 {
-    return moveLine(move.seq, move.identity(), move.from, move.to);
+    return moveLine(move.seq, move.file, move.from, move.to);
 }
 
-std::string moveLine(std::uint64_t seq, const FileState &state, std::string_view from, std::string_view to)
+std::string moveLine(std::uint64_t seq, const RenamedFile &file, std::string_view from, std::string_view to)
 {
     return LineWriter(96 + 2 * (from.size() + to.size()))
         .word("move")
         .number(seq)
-        .number(state.device)
-        .number(state.inode)
-        .number(state.size)
-        .number(state.modifiedNs)
+        .number(file.device)
+        .number(file.inode)
+        .number(file.size)
+        .number(file.modifiedNs)
         .hex(from)
         .hex(to)
         .finish();

@@ -3,6 +3,7 @@
 #define KELVARO_ENGINE_JOURNAL_H
 
 #include "engine/filesystem.h"
+#include "engine/samefile.h"
 
 #include <cstdint>
 #include <optional>
@@ -28,19 +29,9 @@ struct JournalMove
     std::uint64_t seq = 0;
     std::string from; // plain names in the pass's folder
     std::string to;
-    std::uint64_t device = 0; // who the file was when the move was planned
-    std::uint64_t inode = 0;
-    std::int64_t size = 0; // and how it stood: a move keeps both, and an inode can be reused
-    std::int64_t modifiedNs = 0;
-    std::optional<MoveMark> mark; // none: the pass ended before it could say
-    std::string leftOver;         // TwoNames: the other name; Moved: where another program's file was left
-
-    FileState identity() const { return {device, inode, size, modifiedNs, 0}; }
-    // Whether `state` is the file this move is about: the same one, unchanged since.
-    bool isTheFile(const FileState &state) const
-    {
-        return state.sameFile(identity()) && state.size == size && state.modifiedNs == modifiedNs;
-    }
+    RenamedFile file;               // who the file was when the move was planned, and how it stood
+    std::optional<MoveMark> mark{}; // none: the pass ended before it could say
+    std::string leftOver{};         // TwoNames: the other name; Moved: where another program's file was left
 };
 
 struct JournalPass
@@ -54,18 +45,13 @@ struct JournalPass
     bool undone = false; // an undo has taken it back
 };
 
-// The private name a move of pass `id` may park a file under: hidden, and no name of a song.
-std::string privateName(std::string_view id, std::uint64_t seq, char use);
-// Whether `name` is such a name.
-bool isPrivateName(std::string_view name);
-
 // A record with its checksum, as one line.
 std::string journalLine(const std::string &record);
 
 std::string headerLines(const std::string &folder, const FileState &folderIdentity, const std::string &id);
 std::string moveLine(const JournalMove &move);
-// The same for the file of `state` (device, inode, size, modification time) moving from `from` to `to`.
-std::string moveLine(std::uint64_t seq, const FileState &state, std::string_view from, std::string_view to);
+// The same for `file` moving from `from` to `to`.
+std::string moveLine(std::uint64_t seq, const RenamedFile &file, std::string_view from, std::string_view to);
 std::string markLine(std::uint64_t seq, MoveMark mark, const std::string &leftOver);
 std::string endLine(std::uint64_t moves);
 std::string undoneLine(std::int64_t nowNs);

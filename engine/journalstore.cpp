@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/journalstore.h"
 
+#include "engine/homefolder.h"
 #include "engine/journal.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,15 +120,6 @@ SysResult<off_t> lastLineEnd(const PosixCalls &calls, int fd, off_t size)
         end = start;
     }
     return off_t(0);
-}
-
-std::string homeFolder()
-{
-    if (const char *home = std::getenv("HOME"); home && *home == '/')
-        return home;
-    if (const passwd *entry = getpwuid(getuid()); entry && entry->pw_dir)
-        return entry->pw_dir;
-    return "/";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/linkmove.h"
 
 #include "engine/posixfs.h"
+#include "engine/takenname.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -63,7 +64,7 @@ MoveResult moveByLink(const PosixCalls &calls, int dirFd, const std::string &fro
         return {MoveStatus::Refused, EEXIST}; // not private after all: never park anything over it
     if (calls.linkat(dirFd, from.c_str(), dirFd, to.c_str(), 0) != 0) {
         const int error = errno;
-        return error == EEXIST ? MoveResult{MoveStatus::TargetExists} : MoveResult{MoveStatus::Refused, error};
+        return isNameTaken(error) ? MoveResult{MoveStatus::TargetExists} : MoveResult{MoveStatus::Refused, error};
     }
     const std::optional<FileState> linked = stateAt(calls, dirFd, to);
     if (!linked) // the new name went at once; the file still stands under its old one

@@ -2,7 +2,8 @@
 #ifndef KELVARO_ENGINE_NEWNAME_H
 #define KELVARO_ENGINE_NEWNAME_H
 
-#include "engine/songname.h"
+#include "engine/numbering.h"
+#include "engine/songtitle.h"
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 
 #include "engine/linkmove.h"
 #include "engine/paths.h"
+#include "engine/takenname.h"
 
 #include <cerrno>
 #include <cstring>
@@ -226,7 +227,7 @@ MoveResult PosixFileSystem::move(const Folder &folder, const std::string &from, 
     if (m_calls.renameat2(dirFd, from.c_str(), dirFd, to.c_str(), RENAME_NOREPLACE) == 0)
         return {MoveStatus::Moved};
     const int error = errno;
-    if (error == EEXIST)
+    if (isNameTaken(error))
         return {MoveStatus::TargetExists};
     if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
         return {MoveStatus::Refused, error};

@@ -2,6 +2,8 @@
 #include "engine/recovery.h"
 
 #include "engine/journalstore.h"
+#include "engine/privatename.h"
+#include "engine/whereabouts.h"
 
 #include <memory>
 
@@ -9,25 +11,17 @@ namespace kelvaro::engine {
 
 namespace {
 
-constexpr char kPrivateUses[] = {'m', 'u', 'r'}; // the move, the undo, the recovery
-
-bool holds(FileSystem &fs, const Folder &folder, const std::string &name, const JournalMove &move)
-{
-    const SysResult<FileState> state = fs.fileState(folder, name);
-    return state && move.isTheFile(*state);
-}
-
 // Drops every private name the file has besides a name of its own.
 bool dropPrivates(FileSystem &fs, const Folder &folder, const JournalMove &move, const Whereabouts &where)
 {
     bool all = true;
     for (const std::string &name : where.privates)
-        all = fs.dropSecondName(folder, name, move.identity(), name) && all;
+        all = fs.dropSecondName(folder, name, move.file.state(), name) && all;
     return all;
 }
 
-// Settles one move whose end the journal does not know.
-Recovered settle(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
+// Finishes one move whose end the journal does not know.
+Recovered finishCutMove(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
 {
     Recovered recovered{move.from, move.to, MoveMark::Kept, {}};
     const Whereabouts where = locate(fs, folder, move, passId);
@@ -38,7 +32,8 @@ Recovered settle(FileSystem &fs, const Folder &folder, const JournalMove &move, 
         return recovered;
     }
     recovered.mark = MoveMark::Moved;
-    if (where.from && !fs.dropSecondName(folder, move.from, move.identity(), privateName(passId, move.seq, 'r'))) {
+    if (where.from &&
+        !fs.dropSecondName(folder, move.from, move.file.state(), privateName(passId, move.seq, PrivateUse::Recovery))) {
         recovered.mark = MoveMark::TwoNames;
         recovered.leftOver = move.from;
     }
@@ -50,19 +45,6 @@ Recovered settle(FileSystem &fs, const Folder &folder, const JournalMove &move, 
 }
 
 } // namespace
-
-Whereabouts locate(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
-{
-    Whereabouts where;
-    where.from = holds(fs, folder, move.from, move);
-    where.to = holds(fs, folder, move.to, move);
-    for (const char use : kPrivateUses) {
-        std::string name = privateName(passId, move.seq, use);
-        if (holds(fs, folder, name, move))
-            where.privates.push_back(std::move(name));
-    }
-    return where;
-}
 
 std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, const Folder &folder,
                                        const FileState &identity)
@@ -92,7 +74,7 @@ std::vector<Recovered> recoverCutMoves(JournalStore &store, FileSystem &fs, cons
         for (const JournalMove &move : reading.pass.moves) {
             if (move.mark)
                 continue;
-            Recovered done = settle(fs, folder, move, reading.pass.id);
+            Recovered done = finishCutMove(fs, folder, move, reading.pass.id);
             (*journal)->add(markLine(move.seq, done.mark, done.leftOver));
             if (done.mark != MoveMark::Kept)
                 recovered.push_back(std::move(done));

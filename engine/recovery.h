@@ -12,16 +12,6 @@ namespace kelvaro::engine {
 
 class JournalStore;
 
-// Which of its names a journalled move's file has now.
-struct Whereabouts
-{
-    bool from = false;
-    bool to = false;
-    std::vector<std::string> privates; // private names of the pass that hold it
-};
-
-Whereabouts locate(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId);
-
 // A move of an earlier pass that a kill cut short, and what became of it.
 struct Recovered
 {

@@ -7,17 +7,16 @@
 #include "engine/newname.h"
 #include "engine/paths.h"
 #include "engine/preview.h"
+#include "engine/privatename.h"
+#include "engine/racytime.h"
 #include "engine/rowstatus.h"
-#include "engine/scan.h"
 #include "engine/session.h"
+#include "engine/takenname.h"
 #include "engine/titlecache.h"
 #include "engine/titlelookup.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace kelvaro::engine {
 
@@ -26,21 +25,6 @@ namespace {
 // The moves of this many rows go into the journal with one write, before any of them is made: the
 // journal then costs a system call per batch, not per file.
 constexpr std::size_t kBatch = 64;
-
-RowStatus statusOfMove(const MoveResult &moved)
-{
-    switch (moved.status) {
-    case MoveStatus::Moved:
-        return RowStatus::Renamed;
-    case MoveStatus::TargetExists:
-        return RowStatus::NameTaken;
-    case MoveStatus::Refused:
-        return moved.error == ENOENT ? RowStatus::Gone : RowStatus::Refused;
-    case MoveStatus::LeftUnderTwoNames:
-        break;
-    }
-    return RowStatus::LeftUnderTwoNames;
-}
 
 MoveMark markOf(const RowOutcome &row)
 {
@@ -61,18 +45,13 @@ struct Planned
 class Pass
 {
 public:
-    Pass(Session &session, FileSystem &fs, const PassOptions &options, RenameOutcome &outcome)
-        : m_session(session), m_fs(fs), m_options(options), m_outcome(outcome)
+    Pass(Session &session, FileSystem &fs, const RenamePlan &plan, const PassOptions &options, RenameOutcome &outcome)
+        : m_session(session), m_fs(fs), m_plan(plan), m_options(options), m_outcome(outcome)
     {
     }
-    ~Pass() { finish(); }
-    Pass(const Pass &) = delete;
-    Pass &operator=(const Pass &) = delete;
 
-    // Takes the rows; the journal and the folder then go to disk on a thread of their own.
+    // Takes the rows, then puts the journal and the folder on disk.
     void run();
-    // Waits until they are there.
-    void finish();
 
 private:
     bool begin(const Folder &folder);
@@ -87,6 +66,7 @@ private:
 
     Session &m_session;
     FileSystem &m_fs;
+    const RenamePlan &m_plan;
     const PassOptions &m_options;
     RenameOutcome &m_outcome;
     FileState m_identity;
@@ -94,8 +74,6 @@ private:
     std::string m_passId;
     std::uint64_t m_moves = 0;
     std::optional<Folder> m_folder;
-    std::thread m_closing;
-    SysStatus m_closed;
 };
 
 void Pass::run()
@@ -112,10 +90,7 @@ void Pass::run()
     m_folder = std::move(*folder);
     if (!begin(*m_folder))
         return;
-    std::size_t inScope = 0;
-    for (std::size_t i = 0; i < m_session.table.rowCount(); ++i)
-        inScope += m_session.inScope(i) ? 1 : 0;
-    m_outcome.rows.reserve(inScope);
+    m_outcome.rows.reserve(m_plan.files);
     std::vector<Planned> batch;
     for (std::size_t i = 0; i < m_session.table.rowCount() && !m_outcome.stopped;) {
         batch.clear();
@@ -143,11 +118,11 @@ void Pass::run()
 bool Pass::begin(const Folder &folder)
 {
     m_passId = std::to_string(m_fs.nowNs()) + "-" + std::to_string(m_options.pid);
-    if (!m_options.journal)
+    if (!m_plan.journal)
         return true;
-    m_outcome.recovered = recoverCutMoves(*m_options.journal, m_fs, folder, m_identity);
+    m_outcome.recovered = recoverCutMoves(*m_plan.journal, m_fs, folder, m_identity);
     SysResult<std::unique_ptr<JournalFile>> journal =
-        m_options.journal->begin(m_session.workPath, m_identity, m_fs.nowNs(), m_options.pid);
+        m_plan.journal->begin(m_session.workPath, m_identity, m_fs.nowNs(), m_options.pid);
     if (!journal) {
         m_outcome.journalError = journal.error();
         return false;
@@ -201,8 +176,7 @@ Planned Pass::planFromPreview(const Folder &folder, std::size_t row, std::string
         return planned;
     // Times too close to the preview's read prove nothing: such a file is read again, and must give the
     // same name.
-    const std::int64_t trustedBefore = table.previewedAt - TitleCache::kRacyMarginNs;
-    if (now->modifiedNs >= trustedBefore || now->changedNs >= trustedBefore) {
+    if (isRacy(*now, table.previewedAt)) {
         const Planned again = planNow(folder, outcome.oldName);
         if (!again.move || again.outcome.newName != outcome.newName || !again.state.sameFile(*now))
             return planned;
@@ -250,7 +224,8 @@ bool Pass::writeMoves(std::vector<Planned> &batch)
         return true;
     for (const Planned &planned : batch)
         if (planned.move)
-            m_journal->add(moveLine(planned.seq, planned.state, planned.outcome.oldName, planned.outcome.newName));
+            m_journal->add(moveLine(planned.seq, RenamedFile::of(planned.state), planned.outcome.oldName,
+                                    planned.outcome.newName));
     if (const SysStatus written = m_journal->flush(); !written) {
         m_outcome.journalError = written.error();
         return false;
@@ -262,7 +237,8 @@ void Pass::move(const Folder &folder, Planned &planned)
 {
     RowOutcome &row = planned.outcome;
     // The move refuses a taken name itself, so no separate existence test is needed.
-    const MoveResult moved = m_fs.move(folder, row.oldName, row.newName, privateName(m_passId, planned.seq, 'm'));
+    const MoveResult moved =
+        m_fs.move(folder, row.oldName, row.newName, privateName(m_passId, planned.seq, PrivateUse::Move));
     row.status = statusOfMove(moved);
     row.error = moved.error;
     row.leftOver = moved.leftOver;
@@ -282,81 +258,43 @@ void Pass::take(RowOutcome row)
     m_outcome.rows.push_back(std::move(row));
 }
 
-// Closes the journal and makes the renames durable, while the caller goes on with its closing scan: waiting
-// for the disk is most of what this costs.
+// Closes the journal and makes the renames durable.
 void Pass::end()
 {
-    if (m_journal)
+    if (m_journal) {
         m_journal->add(endLine(m_moves));
-    m_closing = std::thread([this] {
-        if (m_journal) {
-            m_closed = m_options.journal->settle(m_identity, *m_journal, JournalState::Closed);
-            m_journal.reset();
-            m_options.journal->prune(m_identity);
-        }
-        m_fs.syncFolder(*m_folder);
-    });
-}
-
-void Pass::finish()
-{
-    if (m_closing.joinable())
-        m_closing.join();
-    // Closing can fail after every move is on record: the renames stand, and the next pass closes it.
-    if (!m_closed && m_outcome.journalError == 0)
-        m_outcome.journalCloseError = m_closed.error();
-}
-
-void closingScan(Session &session, FileSystem &fs, const PassOptions &options)
-{
-    if (options.closingPreview)
-        scan(session, fs, options.threads);
-    else
-        listFiles(session, fs);
+        const SysStatus closed = m_plan.journal->settle(m_identity, *m_journal, JournalState::Closed);
+        m_journal.reset();
+        m_plan.journal->prune(m_identity);
+        // Closing can fail after every move is on record: the renames stand, and the next pass closes it.
+        if (!closed && m_outcome.journalError == 0)
+            m_outcome.journalCloseError = closed.error();
+    }
+    (void)m_fs.syncFolder(*m_folder); // best effort: a crash can still lose a rename, never a file
 }
 
 } // namespace
 
-std::string summaryText(std::int64_t processed, std::int64_t renamed)
+RenamePlan planRename(const Session &session, FileSystem &fs, JournalStore *journal)
 {
-    return "改名完成，共" + std::to_string(processed) + "个文件，成功转换了" + std::to_string(renamed) + "文件";
+    RenamePlan plan;
+    plan.journal = journal;
+    for (std::size_t i = 0; i < session.table.rowCount(); ++i)
+        plan.files += session.inScope(i) ? 1 : 0;
+    const SysResult<Folder> folder = fs.openFolder(session.workPath);
+    if (!folder) {
+        plan.state = RenamePlan::State::FolderUnreadable;
+        plan.error = folder.error();
+    }
+    return plan;
 }
 
-std::string journalFailureText(int error)
-{
-    char buffer[256];
-    return std::string("无法写改名记录，其余文件没有改名：") + strerror_r(error, buffer, sizeof buffer);
-}
-
-std::string journalCloseFailureText(int error)
-{
-    char buffer[256];
-    return std::string("改名记录没能存好，下次改名时会补上：") + strerror_r(error, buffer, sizeof buffer);
-}
-
-RenameOutcome renamePass(Session &session, FileSystem &fs, Dialogs &dialogs, const PassOptions &options)
+RenameOutcome runRename(Session &session, FileSystem &fs, RenamePlan &plan, const PassOptions &options)
 {
     RenameOutcome outcome;
-    outcome.confirmed = dialogs.confirm(std::string(kConfirmText), std::string(kConfirmTitle));
-    if (outcome.confirmed) {
-        session.serials = 0;
-        session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
-        Pass pass(session, fs, options, outcome);
-        pass.run();
-        // The closing scan reads the folder while the journal goes to disk; the table is shown after the
-        // summary all the same.
-        closingScan(session, fs, options);
-        pass.finish();
-        std::string text = summaryText(outcome.processed, outcome.renamed);
-        if (outcome.journalError != 0)
-            text = outcome.processed == 0 ? journalFailureText(outcome.journalError)
-                                          : text + "\n" + journalFailureText(outcome.journalError);
-        if (outcome.journalCloseError != 0)
-            text += "\n" + journalCloseFailureText(outcome.journalCloseError);
-        dialogs.inform(text, std::string(kDoneTitle));
-        return outcome;
-    }
-    closingScan(session, fs, options);
+    session.serials = 0;
+    session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
+    Pass(session, fs, plan, options, outcome).run();
     return outcome;
 }
 

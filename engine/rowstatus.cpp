@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/rowstatus.h"
 
-#include "engine/songname.h"
+#include "engine/songtitle.h"
 
 #include <cerrno>
 

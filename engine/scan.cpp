@@ -2,11 +2,12 @@
 #include "engine/scan.h"
 
 #include "engine/filesystem.h"
-#include "engine/journal.h"
 #include "engine/naturalorder.h"
 #include "engine/paths.h"
 #include "engine/preview.h"
+#include "engine/privatename.h"
 #include "engine/session.h"
+#include "engine/takenname.h"
 
 #include <utility>
 
@@ -68,10 +69,10 @@ ScanResult listFiles(Session &session, FileSystem &fs)
         table.listed[order[row]] = row;
     arrange(names, std::move(order));
     table.List1 = std::move(names);
-    // A new name ends in ".mp3": only folders of such names can stand in its way besides the files.
+    // Besides the files, only folders of some names can stand in a new name's way.
     for (std::vector<std::string> *folders : {&listing.folders, &listing.folderLinks})
         for (std::string &name : *folders)
-            if (name.ends_with(".mp3"))
+            if (canTakeANewName(name))
                 table.otherNames.push_back(std::move(name));
     table.selected.assign(table.List1.size(), 0);
     // Titles of files that left the folder, or of another folder, are of no more use.

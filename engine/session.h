@@ -2,8 +2,9 @@
 #ifndef KELVARO_ENGINE_SESSION_H
 #define KELVARO_ENGINE_SESSION_H
 
+#include "engine/numbering.h"
 #include "engine/rowstatus.h"
-#include "engine/songname.h"
+#include "engine/songtitle.h"
 #include "engine/titlecache.h"
 
 #include <cstddef>

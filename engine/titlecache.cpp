@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/titlecache.h"
 
+#include "engine/racytime.h"
+
 #include <unordered_set>
 
 namespace kelvaro::engine {
@@ -22,8 +24,7 @@ const SongTitle *TitleCache::find(const std::string &name, const FileState &curr
 
 void TitleCache::remember(const std::string &name, const FileState &state, SongTitle title, std::int64_t readStartNs)
 {
-    const std::int64_t trustedBefore = readStartNs - kRacyMarginNs;
-    if (state.modifiedNs >= trustedBefore || state.changedNs >= trustedBefore) {
+    if (isRacy(state, readStartNs)) {
         m_entries.erase(name);
         return;
     }

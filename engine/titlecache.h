@@ -3,7 +3,7 @@
 #define KELVARO_ENGINE_TITLECACHE_H
 
 #include "engine/filesystem.h"
-#include "engine/songname.h"
+#include "engine/songtitle.h"
 
 #include <cstdint>
 #include <string>
@@ -18,11 +18,6 @@ namespace kelvaro::engine {
 class TitleCache
 {
 public:
-    // How much older than the read a file's times must be before its state is trusted. A file changed
-    // within the same tick as the read, or on a file system with coarse times (FAT keeps two seconds),
-    // can show the same times before and after a change, as version-control tools know.
-    static constexpr std::int64_t kRacyMarginNs = 2'000'000'000;
-
     struct Entry
     {
         FileState state; // how the file stood when its title was read

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/titlelookup.h"
 
+#include "engine/id3v1title.h"
 #include "engine/id3v2title.h"
 #include "engine/session.h"
-#include "engine/songname.h"
 
 namespace kelvaro::engine {
 
@@ -20,7 +20,7 @@ SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3
                                                                   : titleFromText(title.bytes);
         }
     }
-    return readSongTitle(fs, size);
+    return readId3v1Title(fs, size);
 }
 
 TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name)

@@ -4,7 +4,7 @@
 
 #include "engine/filesystem.h"
 #include "engine/result.h"
-#include "engine/songname.h"
+#include "engine/songtitle.h"
 
 #include <optional>
 #include <string>

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "engine/undo.h"
 
-#include "engine/recovery.h"
-#include "engine/renamepass.h"
-#include "engine/scan.h"
+#include "engine/privatename.h"
 #include "engine/session.h"
+#include "engine/whereabouts.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace kelvaro::engine {
 
@@ -44,14 +42,14 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
     const Whereabouts where = locate(fs, folder, move, passId);
     for (const std::string &name : where.privates)
         if (where.from || where.to)
-            fs.dropSecondName(folder, name, move.identity(), name);
+            fs.dropSecondName(folder, name, move.file.state(), name);
     if (where.from && !where.to) {
         row.status = UndoStatus::AlreadyBack;
         return row;
     }
     if (where.from) { // a move cut short after its link: the new name is the second one
         const SysStatus dropped =
-            fs.dropSecondName(folder, move.to, move.identity(), privateName(passId, move.seq, 'u'));
+            fs.dropSecondName(folder, move.to, move.file.state(), privateName(passId, move.seq, PrivateUse::Undo));
         row.status = dropped ? UndoStatus::Restored : UndoStatus::LeftUnderTwoNames;
         row.error = dropped.error();
         row.leftOver = dropped ? std::string() : move.to;
@@ -60,7 +58,7 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
     const std::string current = where.to ? move.to : where.privates.empty() ? std::string() : where.privates.front();
     if (current.empty())
         return row;
-    const MoveResult moved = fs.move(folder, current, move.from, privateName(passId, move.seq, 'u'));
+    const MoveResult moved = fs.move(folder, current, move.from, privateName(passId, move.seq, PrivateUse::Undo));
     row.status = statusOf(moved);
     row.error = moved.error;
     row.leftOver = moved.leftOver;
@@ -69,19 +67,19 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
 
 } // namespace
 
-std::string undoQuestion(std::int64_t files)
-{
-    return "要把上次改名的" + std::to_string(files) + "个文件改回原来的名字吗？";
-}
-
-std::string undoSummaryText(std::int64_t files, std::int64_t restored)
-{
-    return "撤销完成，共" + std::to_string(files) + "个文件，改回了" + std::to_string(restored) + "个文件";
-}
-
-UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, const FileState &identity)
+UndoPlan planUndo(const Session &session, FileSystem &fs, JournalStore &store)
 {
     UndoPlan plan;
+    plan.store = &store;
+    const SysResult<Folder> opened = fs.openFolder(session.workPath);
+    const SysResult<FileState> found = opened ? fs.folderState(*opened) : opened.status();
+    if (!found) {
+        plan.state = UndoPlan::State::FolderUnreadable;
+        plan.error = found.error();
+        return plan;
+    }
+    const Folder &folder = *opened;
+    const FileState &identity = *found;
     const SysResult<std::vector<JournalEntry>> entries = store.journals(identity);
     if (!entries) {
         plan.state = UndoPlan::State::Unreadable;
@@ -128,18 +126,23 @@ UndoPlan planUndo(JournalStore &store, FileSystem &fs, const Folder &folder, con
     return plan;
 }
 
-UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const Folder &folder,
-                     const std::atomic<bool> *stop)
+UndoOutcome runUndo(const Session &session, FileSystem &fs, UndoPlan &plan, const PassOptions &options)
 {
     UndoOutcome outcome;
+    const SysResult<Folder> folder = fs.openFolder(session.workPath);
+    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    if (!identity || !identity->sameFile(plan.identity)) {
+        outcome.folderError = identity ? ESTALE : identity.error();
+        return outcome;
+    }
     outcome.rows.reserve(plan.moves.size());
     // Newest first: a file may have taken the old name of one moved before it.
     for (auto move = plan.moves.rbegin(); move != plan.moves.rend(); ++move) {
-        if (stop && stop->load()) {
+        if (options.stop && options.stop->load()) {
             outcome.stopped = true;
             break;
         }
-        UndoRow row = undoMove(fs, folder, *move, plan.pass.id);
+        UndoRow row = undoMove(fs, *folder, *move, plan.pass.id);
         // The move is spent: its names go to the row rather than be held twice.
         row.newName = std::move(move->to);
         row.oldName = std::move(move->from);
@@ -149,51 +152,10 @@ UndoOutcome undoPass(UndoPlan &plan, JournalStore &store, FileSystem &fs, const 
     }
     if (!outcome.stopped && plan.journal) {
         plan.journal->add(undoneLine(fs.nowNs()));
-        store.settle(plan.identity, *plan.journal, JournalState::Undone);
+        (void)plan.store->settle(plan.identity, *plan.journal, JournalState::Undone);
     }
-    fs.syncFolder(folder);
+    (void)fs.syncFolder(*folder); // best effort: the moves back are made
     return outcome;
-}
-
-std::string undoRefusalText(const UndoPlan &plan)
-{
-    char buffer[256];
-    switch (plan.state) {
-    case UndoPlan::State::Ready:
-        return {};
-    case UndoPlan::State::Nothing:
-        break;
-    case UndoPlan::State::Damaged:
-        return "上次改名的记录已损坏，无法撤销，没有改动任何文件";
-    case UndoPlan::State::Busy:
-        return "这个目录正在改名，请稍后再撤销";
-    case UndoPlan::State::Unreadable:
-        return std::string("无法读取改名记录：") + strerror_r(plan.error, buffer, sizeof buffer);
-    }
-    return std::string(kNothingToUndo);
-}
-
-UndoRun undoLastPass(Session &session, FileSystem &fs, JournalStore &store, Dialogs &dialogs, unsigned threads)
-{
-    UndoRun run;
-    const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
-    UndoPlan plan;
-    if (identity)
-        plan = planUndo(store, fs, *folder, *identity);
-    run.state = plan.state;
-    if (plan.state != UndoPlan::State::Ready) {
-        dialogs.inform(undoRefusalText(plan), {});
-    } else {
-        run.confirmed = dialogs.confirm(undoQuestion(std::int64_t(plan.moves.size())), std::string(kConfirmTitle));
-        if (run.confirmed) {
-            run.outcome = undoPass(plan, store, fs, *folder);
-            dialogs.inform(undoSummaryText(std::int64_t(run.outcome->rows.size()), run.outcome->restored),
-                           std::string(kDoneTitle));
-        }
-    }
-    scan(session, fs, threads);
-    return run;
 }
 
 } // namespace kelvaro::engine

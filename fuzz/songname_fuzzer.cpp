@@ -4,7 +4,9 @@
 // character-by-character reading of the tag gives, the number goes in front of it unchanged, any failure
 // gives the empty text, and the read slot is free after every call.
 #include "engine/gbk.h"
+#include "engine/id3v1title.h"
 #include "engine/songname.h"
+#include "engine/songtitle.h"
 #include "fuzz/check.h"
 #include "fuzz/memoryfs.h"
 
@@ -172,7 +174,7 @@ void checkReader(std::string_view file)
         KELVARO_CHECK(folder);
         const SysResult<FileState> opened = halves.open(*folder, nameOf(path));
         KELVARO_CHECK(opened);
-        const SysResult<SongTitle> title = readSongTitle(halves, opened->size);
+        const SysResult<SongTitle> title = readId3v1Title(halves, opened->size);
         halves.close();
         KELVARO_CHECK(title &&
                       songNumber(folderOf(path), nameOf(path), Numbering::Sequence, serials) + title->text == sequence);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/cli.h"
+#include "cli/messages.h"
 #include "cli/usage.h"
 #include "engine/gbk.h"
 #include "engine/posixfs.h"
@@ -168,7 +169,7 @@ TEST_F(Cli, PromptOnTerminalRenamesOnlyOnYes)
         album.write("01.mp3", tagged("晴天"));
         const Result r = runCli({"--number", "old", album.path()}, "", true);
         const Result renamed = runCli({"--rename", "--number", "old", album.path()}, c.answer, true);
-        EXPECT_EQ(renamed.err.find(std::string(kelvaro::engine::kConfirmText)), 0u) << renamed.err;
+        EXPECT_EQ(renamed.err.find(std::string(kelvaro::cli::kRenameQuestion)), 0u) << renamed.err;
         EXPECT_EQ(renamed.out.substr(0, r.out.size()), r.out) << "the preview comes before the question";
         EXPECT_EQ(album.names(), std::vector<std::string>{c.renamed ? "01晴天.mp3" : "01.mp3"});
         EXPECT_EQ(renamed.status, c.renamed ? 0 : 1);
@@ -433,7 +434,7 @@ TEST_F(Cli, QuestionFollowsThePreviewsReasonsAndThePassGivesItsOwn)
     const Result r = runCli({"--rename", dir.path()}, "y\n", true);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "kelvaro-cli: '2.mp3' would not be renamed: the file has no tag\n" +
-                         std::string(kelvaro::engine::kConfirmText) +
+                         std::string(kelvaro::cli::kRenameQuestion) +
                          " [y/N] kelvaro-cli: '2.mp3' not renamed: the file has no tag\n");
 }
 
@@ -618,7 +619,7 @@ TEST_F(Cli, OneQuestionForTheWholeRunAfterEveryPreview)
         SCOPED_TRACE(answer);
         Library fresh;
         const Result r = runCli({"-r", "--rename", fresh.root.path()}, answer, true);
-        const std::string question = std::string(kelvaro::engine::kConfirmText) + " [y/N] ";
+        const std::string question = std::string(kelvaro::cli::kRenameQuestion) + " [y/N] ";
         EXPECT_EQ(r.err.find(question), 0u) << r.err;
         EXPECT_EQ(r.err.find(question, 1), std::string::npos) << "asked once";
         std::string expected = preview.out;

@@ -79,11 +79,20 @@ TEST(FolderPlan, EachFolderIsFollowedByTheFoldersBelowItInTheirOrder)
         bool several;
     };
     const Case cases[] = {
-        {{r}, true, {r + "+", r + "/a2", r + "/a2/x", r + "/a10", r + "/b!", r + "/b/c"}, true},
-        {{r}, false, {r + "+"}, false},
-        {{r + "/b", r + "/a10", r + "/a2"}, false, {r + "/a2+", r + "/a10+", r + "/b+"}, true},
-        {{r + "/b", r + "/a2"}, true, {r + "/a2+", r + "/a2/x", r + "/b+!", r + "/b/c"}, true},
-        {{r + "/a10"}, true, {r + "/a10+"}, true},
+        {.given = {r},
+         .recursive = true,
+         .expected = {r + "+", r + "/a2", r + "/a2/x", r + "/a10", r + "/b!", r + "/b/c"},
+         .several = true},
+        {.given = {r}, .recursive = false, .expected = {r + "+"}, .several = false},
+        {.given = {r + "/b", r + "/a10", r + "/a2"},
+         .recursive = false,
+         .expected = {r + "/a2+", r + "/a10+", r + "/b+"},
+         .several = true},
+        {.given = {r + "/b", r + "/a2"},
+         .recursive = true,
+         .expected = {r + "/a2+", r + "/a2/x", r + "/b+!", r + "/b/c"},
+         .several = true},
+        {.given = {r + "/a10"}, .recursive = true, .expected = {r + "/a10+"}, .several = true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.given) + (c.recursive ? " -r" : ""));

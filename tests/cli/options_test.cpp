@@ -131,7 +131,9 @@ TEST(Options, RejectedCommandLinesGiveTheFirstProblem)
         {{"--yes"}, "no folder given"},
         {{"--select", "x", "a", "b"}, "--select takes the files of one FOLDER, without --recursive"},
         {{"-r", "--select", "x", "a"}, "--select takes the files of one FOLDER, without --recursive"},
-        {{"--rename", "a"}, "standard input is not a terminal; add --yes to rename without being asked", false},
+        {.args = {"--rename", "a"},
+         .reason = "standard input is not a terminal; add --yes to rename without being asked",
+         .pointsToHelp = false},
         {{"--rename", "--select", "x", "a", "b"}, "--select takes the files of one FOLDER, without --recursive"},
         {{"--number", "a\nb", "a"},
          "--number takes none, old or seq, not 'a\xEF\xBF\xBD"

@@ -80,7 +80,7 @@ FolderResult listed(const Rows &rows)
 FolderResult previewed(const Rows &rows)
 {
     FolderResult result = listed(rows);
-    result.previewed = true;
+    result.kind = FolderResult::Kind::Preview;
     return result;
 }
 
@@ -95,12 +95,12 @@ FolderResult renamed(const Rows &rows, std::int64_t processed, std::vector<RowOu
 {
     FolderResult result = listed(rows);
     RenameOutcome pass;
-    pass.confirmed = true;
     pass.processed = processed;
     for (const RowOutcome &row : outcomes)
         pass.renamed += row.status == RowStatus::Renamed;
     pass.rows = std::move(outcomes);
     result.pass = std::move(pass);
+    result.kind = FolderResult::Kind::Pass;
     return result;
 }
 
@@ -132,97 +132,163 @@ TEST(Reports, TextAndJsonOfOneFolder)
     const std::string gbkName = gbk("晴天") + ".mp3";
     const std::string missing = "kelvaro-cli: no MP3 files in '/music/a'\n";
     const Case cases[] = {
-        {"preview of one folder: wide names aligned, names not UTF-8 handed back in hex",
-         previewed({{"1.mp3", "晴天.mp3"}, {"第三首.mp3", "稻香.mp3"}, {gbkName, "x.mp3"}}), false,
-         "1.mp3       →  晴天.mp3\n"
-         "第三首.mp3  →  稻香.mp3\n"
-         "晴天.mp3    →  x.mp3\n",
-         R"({"name":"1.mp3","preview":"晴天.mp3"})"
-         "\n"
-         R"({"name":"第三首.mp3","preview":"稻香.mp3"})"
-         "\n"
-         R"({"name":"晴天.mp3","name_hex":"c7e7ccec2e6d7033","preview":"x.mp3"})"
-         "\n"},
-        {"preview of several folders: each under its path", previewed({{"1.mp3", "晴天.mp3"}}), true,
-         "/music/a:\n1.mp3  →  晴天.mp3\n",
-         R"({"folder":"/music/a","name":"1.mp3","preview":"晴天.mp3"})"
-         "\n"},
-        {"several folders: a folder without songs is left out", previewed({}), true, "", "", "", false, true},
-        {"several FOLDERs: each one without songs is noted", previewed({}), true, "", "", missing},
-        {"one folder without songs: only a person is told", previewed({}), false, "", "", missing},
-        {"no note for a folder found by the walk", previewed({}), false, "", "", "", false},
-        {"no note below a recursive FOLDER", previewed({}), true, "", "", "", true, true},
-        {"a pass: each file it moved, the counts, then why a file kept its name; JSON: each file, the counts, the "
-         "closing table",
-         renamed({{"a.mp3", " "}, {"b.mp3", "同名.mp3"}}, 2,
-                 {{"a.mp3", "同名.mp3", RowStatus::Renamed, 0}, {"b.mp3", "同名.mp3", RowStatus::NameTaken, 0}}),
-         false,
-         "a.mp3  →  同名.mp3\n"
-         "改名完成，共2个文件，成功转换了1文件\n",
-         R"({"name":"a.mp3","new_name":"同名.mp3","status":"renamed"})"
-         "\n"
-         R"({"name":"b.mp3","new_name":"同名.mp3","status":"name_taken","reason":"the name '同名.mp3' is taken"})"
-         "\n"
-         R"({"processed":2,"renamed":1})"
-         "\n"
-         R"({"name":"a.mp3","preview":" "})"
-         "\n"
-         R"({"name":"b.mp3","preview":"同名.mp3"})"
-         "\n",
-         "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken\n"},
-        {"a pass in several folders names each file by its path",
-         renamed({{"c.mp3", " "}}, 1, {{"c.mp3", "", RowStatus::NoTitle, 0}}), true,
-         "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
-         R"({"folder":"/music/a","name":"c.mp3","status":"no_title","reason":"the tag holds no title"})"
-         "\n"
-         R"({"folder":"/music/a","processed":1,"renamed":0})"
-         "\n"
-         R"({"folder":"/music/a","name":"c.mp3","preview":" "})"
-         "\n",
-         "kelvaro-cli: '/music/a/c.mp3' not renamed: the tag holds no title\n"},
-        {"several folders: a pass over nothing in a folder now empty is left out", renamed({}, 0, {}), true, "", "", "",
-         false, true},
-        {"several folders: a pass over nothing is shown while the folder has songs", renamed({{"d.mp3", " "}}, 0, {}),
-         true, "/music/a:\n改名完成，共0个文件，成功转换了0文件\n",
-         R"({"folder":"/music/a","processed":0,"renamed":0})"
-         "\n"
-         R"({"folder":"/music/a","name":"d.mp3","preview":" "})"
-         "\n"},
-        {"several folders: a pass that took files is shown though none are left",
-         renamed({}, 1, {{"f.mp3", "", RowStatus::Gone, 0}}), true, "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
-         R"({"folder":"/music/a","name":"f.mp3","status":"gone","reason":"the file is gone"})"
-         "\n"
-         R"({"folder":"/music/a","processed":1,"renamed":0})"
-         "\n",
-         "kelvaro-cli: '/music/a/f.mp3' not renamed: the file is gone\n", false, true},
-        {"a journal that could not be written, then one that could not be closed: each named on standard error",
-         [] {
-             FolderResult result = renamed({{"a.mp3", " "}}, 0, {});
-             result.pass->journalError = ENOSPC;
-             result.pass->journalCloseError = EIO;
-             return result;
-         }(),
-         false, "改名完成，共0个文件，成功转换了0文件\n",
-         R"({"processed":0,"renamed":0})"
-         "\n"
-         R"({"name":"a.mp3","preview":" "})"
-         "\n",
-         "kelvaro-cli: cannot write the journal of '/music/a': " + std::string(std::strerror(ENOSPC)) +
-             "; no file was renamed from there on\n"
-             "kelvaro-cli: cannot close the journal of '/music/a': " +
-             std::string(std::strerror(EIO)) + "; the next rename there closes it\n"},
-        {"listed for a question whose output is not read first", listed({{"e.mp3", ""}}), false, "", ""},
-        {"unreadable: one line with the system's reason, nothing more",
-         notListed(ScanStatus::FolderUnreadable, ENOTDIR, true, std::nullopt), true, "", "",
-         "kelvaro-cli: cannot read the folder '/music/a': " + std::string(std::strerror(ENOTDIR)) + "\n"},
-        {"moved since the walk found it", notListed(ScanStatus::FolderUnreadable, ESTALE, false, std::nullopt), true,
-         "", "", "kelvaro-cli: cannot read the folder '/music/a': it was moved or replaced while the run went on\n"},
-        {"listing problems, in the order they arose", notListed(ScanStatus::Incomplete, EIO, true, "x\n.mp3"), true, "",
-         "",
-         "kelvaro-cli: the listing of '/music/a' failed part-way (" + std::string(std::strerror(EIO)) +
-             "); only the files listed before are shown\n"
-             "kelvaro-cli: could not list every folder inside '/music/a'\n"
-             "kelvaro-cli: no MP3 file named 'x\xEF\xBF\xBD.mp3' in '/music/a'\n"},
+        {.label = "preview of one folder: wide names aligned, names not UTF-8 handed back in hex",
+         .result = previewed({{"1.mp3", "晴天.mp3"}, {"第三首.mp3", "稻香.mp3"}, {gbkName, "x.mp3"}}),
+         .several = false,
+         .text = "1.mp3       →  晴天.mp3\n"
+                 "第三首.mp3  →  稻香.mp3\n"
+                 "晴天.mp3    →  x.mp3\n",
+         .json = R"({"name":"1.mp3","preview":"晴天.mp3"})"
+                 "\n"
+                 R"({"name":"第三首.mp3","preview":"稻香.mp3"})"
+                 "\n"
+                 R"({"name":"晴天.mp3","name_hex":"c7e7ccec2e6d7033","preview":"x.mp3"})"
+                 "\n"},
+        {.label = "preview of several folders: each under its path",
+         .result = previewed({{"1.mp3", "晴天.mp3"}}),
+         .several = true,
+         .text = "/music/a:\n1.mp3  →  晴天.mp3\n",
+         .json = R"({"folder":"/music/a","name":"1.mp3","preview":"晴天.mp3"})"
+                 "\n"},
+        {.label = "several folders: a folder without songs is left out",
+         .result = previewed({}),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = "",
+         .given = false,
+         .recursive = true},
+        {.label = "several FOLDERs: each one without songs is noted",
+         .result = previewed({}),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = missing},
+        {.label = "one folder without songs: only a person is told",
+         .result = previewed({}),
+         .several = false,
+         .text = "",
+         .json = "",
+         .err = missing},
+        {.label = "no note for a folder found by the walk",
+         .result = previewed({}),
+         .several = false,
+         .text = "",
+         .json = "",
+         .err = "",
+         .given = false},
+        {.label = "no note below a recursive FOLDER",
+         .result = previewed({}),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = "",
+         .given = true,
+         .recursive = true},
+        {.label =
+             "a pass: each file it moved, the counts, then why a file kept its name; JSON: each file, the counts, the "
+             "closing table",
+         .result =
+             renamed({{"a.mp3", " "}, {"b.mp3", "同名.mp3"}}, 2,
+                     {{"a.mp3", "同名.mp3", RowStatus::Renamed, 0}, {"b.mp3", "同名.mp3", RowStatus::NameTaken, 0}}),
+         .several = false,
+         .text = "a.mp3  →  同名.mp3\n"
+                 "改名完成，共2个文件，成功转换了1文件\n",
+         .json =
+             R"({"name":"a.mp3","new_name":"同名.mp3","status":"renamed"})"
+             "\n"
+             R"({"name":"b.mp3","new_name":"同名.mp3","status":"name_taken","reason":"the name '同名.mp3' is taken"})"
+             "\n"
+             R"({"processed":2,"renamed":1})"
+             "\n"
+             R"({"name":"a.mp3","preview":" "})"
+             "\n"
+             R"({"name":"b.mp3","preview":"同名.mp3"})"
+             "\n",
+         .err = "kelvaro-cli: 'b.mp3' not renamed: the name '同名.mp3' is taken\n"},
+        {.label = "a pass in several folders names each file by its path",
+         .result = renamed({{"c.mp3", " "}}, 1, {{"c.mp3", "", RowStatus::NoTitle, 0}}),
+         .several = true,
+         .text = "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
+         .json = R"({"folder":"/music/a","name":"c.mp3","status":"no_title","reason":"the tag holds no title"})"
+                 "\n"
+                 R"({"folder":"/music/a","processed":1,"renamed":0})"
+                 "\n"
+                 R"({"folder":"/music/a","name":"c.mp3","preview":" "})"
+                 "\n",
+         .err = "kelvaro-cli: '/music/a/c.mp3' not renamed: the tag holds no title\n"},
+        {.label = "several folders: a pass over nothing in a folder now empty is left out",
+         .result = renamed({}, 0, {}),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = "",
+         .given = false,
+         .recursive = true},
+        {.label = "several folders: a pass over nothing is shown while the folder has songs",
+         .result = renamed({{"d.mp3", " "}}, 0, {}),
+         .several = true,
+         .text = "/music/a:\n改名完成，共0个文件，成功转换了0文件\n",
+         .json = R"({"folder":"/music/a","processed":0,"renamed":0})"
+                 "\n"
+                 R"({"folder":"/music/a","name":"d.mp3","preview":" "})"
+                 "\n"},
+        {.label = "several folders: a pass that took files is shown though none are left",
+         .result = renamed({}, 1, {{"f.mp3", "", RowStatus::Gone, 0}}),
+         .several = true,
+         .text = "/music/a:\n改名完成，共1个文件，成功转换了0文件\n",
+         .json = R"({"folder":"/music/a","name":"f.mp3","status":"gone","reason":"the file is gone"})"
+                 "\n"
+                 R"({"folder":"/music/a","processed":1,"renamed":0})"
+                 "\n",
+         .err = "kelvaro-cli: '/music/a/f.mp3' not renamed: the file is gone\n",
+         .given = false,
+         .recursive = true},
+        {.label =
+             "a journal that could not be written, then one that could not be closed: each named on standard error",
+         .result =
+             [] {
+                 FolderResult result = renamed({{"a.mp3", " "}}, 0, {});
+                 result.pass->journalError = ENOSPC;
+                 result.pass->journalCloseError = EIO;
+                 return result;
+             }(),
+         .several = false,
+         .text = "改名完成，共0个文件，成功转换了0文件\n",
+         .json = R"({"processed":0,"renamed":0})"
+                 "\n"
+                 R"({"name":"a.mp3","preview":" "})"
+                 "\n",
+         .err = "kelvaro-cli: cannot write the journal of '/music/a': " + std::string(std::strerror(ENOSPC)) +
+                "; no file was renamed from there on\n"
+                "kelvaro-cli: cannot close the journal of '/music/a': " +
+                std::string(std::strerror(EIO)) + "; the next rename there closes it\n"},
+        {.label = "listed for a question whose output is not read first",
+         .result = listed({{"e.mp3", ""}}),
+         .several = false,
+         .text = "",
+         .json = ""},
+        {.label = "unreadable: one line with the system's reason, nothing more",
+         .result = notListed(ScanStatus::FolderUnreadable, ENOTDIR, true, std::nullopt),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = "kelvaro-cli: cannot read the folder '/music/a': " + std::string(std::strerror(ENOTDIR)) + "\n"},
+        {.label = "moved since the walk found it",
+         .result = notListed(ScanStatus::FolderUnreadable, ESTALE, false, std::nullopt),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = "kelvaro-cli: cannot read the folder '/music/a': it was moved or replaced while the run went on\n"},
+        {.label = "listing problems, in the order they arose",
+         .result = notListed(ScanStatus::Incomplete, EIO, true, "x\n.mp3"),
+         .several = true,
+         .text = "",
+         .json = "",
+         .err = "kelvaro-cli: the listing of '/music/a' failed part-way (" + std::string(std::strerror(EIO)) +
+                "); only the files listed before are shown\n"
+                "kelvaro-cli: could not list every folder inside '/music/a'\n"
+                "kelvaro-cli: no MP3 file named 'x\xEF\xBF\xBD.mp3' in '/music/a'\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -293,26 +359,48 @@ TEST(Reports, EveryStatusHasItsReason)
         std::string leftOver{};
     };
     const Case cases[] = {
-        {RowStatus::Renamed, 0, "a.mp3", ""},
-        {RowStatus::AlreadyNamed, 0, "a.mp3", "it is named so already"},
-        {RowStatus::NameTaken, 0, "a.mp3", "the name 'a.mp3' is taken"},
-        {RowStatus::NameTakenByEarlierRow, 0, "a.mp3", "an earlier file takes the name 'a.mp3' first"},
-        {RowStatus::LeavesFolder, 0, "a/b.mp3", "the name 'a/b.mp3' would leave the folder"},
-        {RowStatus::LeavesFolder, 0, "", "its new name would leave the folder"},
-        {RowStatus::NoTag, 0, "", "the file has no tag"},
-        {RowStatus::NoTitle, 0, "", "the tag holds no title"},
-        {RowStatus::NotText, 0, "", "the title is not text (an undefined character or a control character)"},
-        {RowStatus::Unreadable, EACCES, "", "the file cannot be read: " + denied},
-        {RowStatus::Gone, ENOENT, "", "the file is gone"},
-        {RowStatus::Refused, EACCES, "a.mp3", "the file system refused the name 'a.mp3': " + denied},
-        {RowStatus::LeftUnderTwoNames, EACCES, "a.mp3",
-         "it has its new name 'a.mp3' and still '.kelvaro-1-m0': the move could not be finished (" + denied +
-             "); the next run finishes it",
-         ".kelvaro-1-m0"},
-        {RowStatus::Changed, 0, "a.mp3", "it changed since the preview showed 'a.mp3'"},
-        {RowStatus::NameTaken, 0, "a\nb.mp3",
-         "the name 'a\xEF\xBF\xBD"
-         "b.mp3' is taken"},
+        {.status = RowStatus::Renamed, .error = 0, .newName = "a.mp3", .reason = ""},
+        {.status = RowStatus::AlreadyNamed, .error = 0, .newName = "a.mp3", .reason = "it is named so already"},
+        {.status = RowStatus::NameTaken, .error = 0, .newName = "a.mp3", .reason = "the name 'a.mp3' is taken"},
+        {.status = RowStatus::NameTakenByEarlierRow,
+         .error = 0,
+         .newName = "a.mp3",
+         .reason = "an earlier file takes the name 'a.mp3' first"},
+        {.status = RowStatus::LeavesFolder,
+         .error = 0,
+         .newName = "a/b.mp3",
+         .reason = "the name 'a/b.mp3' would leave the folder"},
+        {.status = RowStatus::LeavesFolder, .error = 0, .newName = "", .reason = "its new name would leave the folder"},
+        {.status = RowStatus::NoTag, .error = 0, .newName = "", .reason = "the file has no tag"},
+        {.status = RowStatus::NoTitle, .error = 0, .newName = "", .reason = "the tag holds no title"},
+        {.status = RowStatus::NotText,
+         .error = 0,
+         .newName = "",
+         .reason = "the title is not text (an undefined character or a control character)"},
+        {.status = RowStatus::Unreadable,
+         .error = EACCES,
+         .newName = "",
+         .reason = "the file cannot be read: " + denied},
+        {.status = RowStatus::Gone, .error = ENOENT, .newName = "", .reason = "the file is gone"},
+        {.status = RowStatus::Refused,
+         .error = EACCES,
+         .newName = "a.mp3",
+         .reason = "the file system refused the name 'a.mp3': " + denied},
+        {.status = RowStatus::LeftUnderTwoNames,
+         .error = EACCES,
+         .newName = "a.mp3",
+         .reason = "it has its new name 'a.mp3' and still '.kelvaro-1-m0': the move could not be finished (" + denied +
+                   "); the next run finishes it",
+         .leftOver = ".kelvaro-1-m0"},
+        {.status = RowStatus::Changed,
+         .error = 0,
+         .newName = "a.mp3",
+         .reason = "it changed since the preview showed 'a.mp3'"},
+        {.status = RowStatus::NameTaken,
+         .error = 0,
+         .newName = "a\nb.mp3",
+         .reason = "the name 'a\xEF\xBF\xBD"
+                   "b.mp3' is taken"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.reason);
@@ -333,68 +421,73 @@ TEST(Reports, PreviewGivesEachRowThatWouldNotBeRenamedItsReason)
         std::string json;
     };
     const Case cases[] = {
-        {"in table order; none for a row renamed or out of scope",
-         withFacts(previewed({{"1.mp3", "晴天.mp3"},
-                              {"2.mp3", failed},
-                              {"3.mp3", none},
-                              {"4.mp3", "晴天.mp3"},
-                              {"5.mp3", "5.mp3"},
-                              {"6.mp3", failed},
-                              {"7.mp3", failed},
-                              {"8.mp3", "1.mp3"}}),
-                   {{true, RowStatus::Renamed, 0},
-                    {true, RowStatus::NoTag, 0},
-                    {false, RowStatus::NoTag, 0},
-                    {true, RowStatus::NameTakenByEarlierRow, 0},
-                    {true, RowStatus::AlreadyNamed, 0},
-                    {true, RowStatus::LeavesFolder, 0},
-                    {true, RowStatus::Unreadable, EIO},
-                    {true, RowStatus::NameTaken, 0}}),
-         false,
-         "kelvaro-cli: '2.mp3' would not be renamed: the file has no tag\n"
-         "kelvaro-cli: '4.mp3' would not be renamed: an earlier file takes the name '晴天.mp3' first\n"
-         "kelvaro-cli: '5.mp3' would keep its name: it is named so already\n"
-         "kelvaro-cli: '6.mp3' would not be renamed: its new name would leave the folder\n"
-         "kelvaro-cli: '7.mp3' would not be renamed: the file cannot be read: " +
-             std::string(std::strerror(EIO)) +
-             "\n"
-             "kelvaro-cli: '8.mp3' would not be renamed: the name '1.mp3' is taken\n",
-         R"({"name":"1.mp3","preview":"晴天.mp3"})"
-         "\n"
-         R"({"name":"2.mp3","preview":"转换失败","reason":"the file has no tag"})"
-         "\n"
-         R"({"name":"3.mp3","preview":" "})"
-         "\n"
-         R"({"name":"4.mp3","preview":"晴天.mp3","reason":"an earlier file takes the name '晴天.mp3' first"})"
-         "\n"
-         R"({"name":"5.mp3","preview":"5.mp3","reason":"it is named so already"})"
-         "\n"
-         R"({"name":"6.mp3","preview":"转换失败","reason":"its new name would leave the folder"})"
-         "\n"
-         R"({"name":"7.mp3","preview":"转换失败","reason":"the file cannot be read: )" +
-             std::string(std::strerror(EIO)) +
-             R"("})"
-             "\n"
-             R"({"name":"8.mp3","preview":"1.mp3","reason":"the name '1.mp3' is taken"})"
-             "\n"},
-        {"several folders: each file named by its path, each row under its folder",
-         withFacts(previewed({{"c.mp3", failed}}), {{true, RowStatus::NoTitle, 0}}), true,
-         "kelvaro-cli: '/music/a/c.mp3' would not be renamed: the tag holds no title\n",
-         R"({"folder":"/music/a","name":"c.mp3","preview":"转换失败","reason":"the tag holds no title"})"
-         "\n"},
-        {"a table the preview has not filled in gives no reasons", previewed({{"d.mp3", failed}}), false, "",
-         R"({"name":"d.mp3","preview":"转换失败"})"
-         "\n"},
-        {"after a pass the closing scan's table gives no reasons",
-         withFacts(renamed({{"e.mp3", "e.mp3"}}, 1, {{"e.mp3", "e.mp3", RowStatus::AlreadyNamed, 0}}),
-                   {{true, RowStatus::AlreadyNamed, 0}}),
-         false, "kelvaro-cli: 'e.mp3' keeps its name: it is named so already\n",
-         R"({"name":"e.mp3","new_name":"e.mp3","status":"already_named","reason":"it is named so already"})"
-         "\n"
-         R"({"processed":1,"renamed":0})"
-         "\n"
-         R"({"name":"e.mp3","preview":"e.mp3"})"
-         "\n"},
+        {.label = "in table order; none for a row renamed or out of scope",
+         .result = withFacts(previewed({{"1.mp3", "晴天.mp3"},
+                                        {"2.mp3", failed},
+                                        {"3.mp3", none},
+                                        {"4.mp3", "晴天.mp3"},
+                                        {"5.mp3", "5.mp3"},
+                                        {"6.mp3", failed},
+                                        {"7.mp3", failed},
+                                        {"8.mp3", "1.mp3"}}),
+                             {{true, RowStatus::Renamed, 0},
+                              {true, RowStatus::NoTag, 0},
+                              {false, RowStatus::NoTag, 0},
+                              {true, RowStatus::NameTakenByEarlierRow, 0},
+                              {true, RowStatus::AlreadyNamed, 0},
+                              {true, RowStatus::LeavesFolder, 0},
+                              {true, RowStatus::Unreadable, EIO},
+                              {true, RowStatus::NameTaken, 0}}),
+         .several = false,
+         .err = "kelvaro-cli: '2.mp3' would not be renamed: the file has no tag\n"
+                "kelvaro-cli: '4.mp3' would not be renamed: an earlier file takes the name '晴天.mp3' first\n"
+                "kelvaro-cli: '5.mp3' would keep its name: it is named so already\n"
+                "kelvaro-cli: '6.mp3' would not be renamed: its new name would leave the folder\n"
+                "kelvaro-cli: '7.mp3' would not be renamed: the file cannot be read: " +
+                std::string(std::strerror(EIO)) +
+                "\n"
+                "kelvaro-cli: '8.mp3' would not be renamed: the name '1.mp3' is taken\n",
+         .json = R"({"name":"1.mp3","preview":"晴天.mp3"})"
+                 "\n"
+                 R"({"name":"2.mp3","preview":"转换失败","reason":"the file has no tag"})"
+                 "\n"
+                 R"({"name":"3.mp3","preview":" "})"
+                 "\n"
+                 R"({"name":"4.mp3","preview":"晴天.mp3","reason":"an earlier file takes the name '晴天.mp3' first"})"
+                 "\n"
+                 R"({"name":"5.mp3","preview":"5.mp3","reason":"it is named so already"})"
+                 "\n"
+                 R"({"name":"6.mp3","preview":"转换失败","reason":"its new name would leave the folder"})"
+                 "\n"
+                 R"({"name":"7.mp3","preview":"转换失败","reason":"the file cannot be read: )" +
+                 std::string(std::strerror(EIO)) +
+                 R"("})"
+                 "\n"
+                 R"({"name":"8.mp3","preview":"1.mp3","reason":"the name '1.mp3' is taken"})"
+                 "\n"},
+        {.label = "several folders: each file named by its path, each row under its folder",
+         .result = withFacts(previewed({{"c.mp3", failed}}), {{true, RowStatus::NoTitle, 0}}),
+         .several = true,
+         .err = "kelvaro-cli: '/music/a/c.mp3' would not be renamed: the tag holds no title\n",
+         .json = R"({"folder":"/music/a","name":"c.mp3","preview":"转换失败","reason":"the tag holds no title"})"
+                 "\n"},
+        {.label = "a table the preview has not filled in gives no reasons",
+         .result = previewed({{"d.mp3", failed}}),
+         .several = false,
+         .err = "",
+         .json = R"({"name":"d.mp3","preview":"转换失败"})"
+                 "\n"},
+        {.label = "after a pass the closing scan's table gives no reasons",
+         .result = withFacts(renamed({{"e.mp3", "e.mp3"}}, 1, {{"e.mp3", "e.mp3", RowStatus::AlreadyNamed, 0}}),
+                             {{true, RowStatus::AlreadyNamed, 0}}),
+         .several = false,
+         .err = "kelvaro-cli: 'e.mp3' keeps its name: it is named so already\n",
+         .json = R"({"name":"e.mp3","new_name":"e.mp3","status":"already_named","reason":"it is named so already"})"
+                 "\n"
+                 R"({"processed":1,"renamed":0})"
+                 "\n"
+                 R"({"name":"e.mp3","preview":"e.mp3"})"
+                 "\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

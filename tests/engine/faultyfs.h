@@ -5,7 +5,6 @@
 #include "engine/filesystem.h"
 #include "engine/paths.h"
 #include "engine/posixfs.h"
-#include "engine/renamepass.h"
 
 #include <cerrno>
 #include <functional>
@@ -96,25 +95,6 @@ public:
 
 private:
     std::string m_openPath;
-};
-
-// Answers the rename pass's boxes and remembers what they said.
-class ScriptedDialogs : public engine::Dialogs
-{
-public:
-    explicit ScriptedDialogs(bool answer) : m_answer(answer) {}
-    bool confirm(const std::string &text, const std::string &title) override
-    {
-        asked.push_back(title + "|" + text);
-        return m_answer;
-    }
-    void inform(const std::string &text, const std::string &title) override { told.push_back(title + "|" + text); }
-
-    std::vector<std::string> asked;
-    std::vector<std::string> told;
-
-private:
-    bool m_answer;
 };
 
 } // namespace kelvaro::testing

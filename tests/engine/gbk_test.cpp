@@ -14,16 +14,23 @@ TEST(Gbk, CharactersFollowTheLeadByteRule)
         std::size_t wantBytes;
         std::size_t wantChars;
     } cases[] = {
-        {"abc", 2, 2, 2},
-        {"\xB8\xE8\xC7\xFA"
-         "a",
-         2, 4, 2},
-        {std::string("\x00\x00\x41", 3), 3, 3, 3}, // NUL is a character of its own
-        {"\x80\xFF"
-         "a",
-         3, 3, 3},              // 0x80 and 0xFF lead nothing
-        {"\x81\x20x", 1, 2, 1}, // any byte after a lead byte belongs to it
-        {"a\xB8", 5, 2, 2},     // a lead byte that ends the data is one character
+        {.bytes = "abc", .n = 2, .wantBytes = 2, .wantChars = 2},
+        {.bytes = "\xB8\xE8\xC7\xFA"
+                  "a",
+         .n = 2,
+         .wantBytes = 4,
+         .wantChars = 2},
+        {.bytes = std::string("\x00\x00\x41", 3),
+         .n = 3,
+         .wantBytes = 3,
+         .wantChars = 3}, // NUL is a character of its own
+        {.bytes = "\x80\xFF"
+                  "a",
+         .n = 3,
+         .wantBytes = 3,
+         .wantChars = 3},                                               // 0x80 and 0xFF lead nothing
+        {.bytes = "\x81\x20x", .n = 1, .wantBytes = 2, .wantChars = 1}, // any byte after a lead byte belongs to it
+        {.bytes = "a\xB8", .n = 5, .wantBytes = 2, .wantChars = 2}, // a lead byte that ends the data is one character
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -5,6 +5,7 @@
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "tests/engine/confirmed.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/engine/printers.h"
 #include "tests/support/mp3file.h"
@@ -40,8 +41,7 @@ Session scannedSession(const std::string &folder, FileSystem &fs)
 
 RenameOutcome renameAll(Session &session, FileSystem &fs)
 {
-    ScriptedDialogs yes(true);
-    return renamePass(session, fs, yes, {});
+    return renameConfirmed(session, fs);
 }
 
 } // namespace

@@ -44,9 +44,22 @@ JournalReading readInPieces(std::string_view text, std::size_t piece)
 }
 
 const std::vector<JournalMove> kMoves = {
-    {0, "01.mp3", "\xC7\xE7\xCC\xEC.mp3", 7, 1001, 4096, 1'700'000'000'000'000'000, MoveMark::Moved, {}},
-    {1, "02.mp3", "Song.mp3", 7, 1002, 0, 5, MoveMark::TwoNames, ".kelvaro-123-4-m1"},
-    {2, "03.mp3", "Other.mp3", 7, 1003, 1, -5, std::nullopt, {}},
+    {.seq = 0,
+     .from = "01.mp3",
+     .to = "\xC7\xE7\xCC\xEC.mp3",
+     .file = {.device = 7, .inode = 1001, .size = 4096, .modifiedNs = 1'700'000'000'000'000'000},
+     .mark = MoveMark::Moved},
+    {.seq = 1,
+     .from = "02.mp3",
+     .to = "Song.mp3",
+     .file = {.device = 7, .inode = 1002, .size = 0, .modifiedNs = 5},
+     .mark = MoveMark::TwoNames,
+     .leftOver = ".kelvaro-123-4-m1"},
+    {.seq = 2,
+     .from = "03.mp3",
+     .to = "Other.mp3",
+     .file = {.device = 7, .inode = 1003, .size = 1, .modifiedNs = -5},
+     .mark = std::nullopt},
 };
 
 // Sets an environment variable for the length of a test.
@@ -116,9 +129,7 @@ TEST(Journal, ReadsBackWhatWasWrittenByteForByte)
         SCOPED_TRACE(i);
         EXPECT_EQ(reading.pass.moves[i].from, kMoves[i].from);
         EXPECT_EQ(reading.pass.moves[i].to, kMoves[i].to);
-        EXPECT_EQ(reading.pass.moves[i].inode, kMoves[i].inode);
-        EXPECT_EQ(reading.pass.moves[i].size, kMoves[i].size);
-        EXPECT_EQ(reading.pass.moves[i].modifiedNs, kMoves[i].modifiedNs);
+        EXPECT_EQ(reading.pass.moves[i].file, kMoves[i].file);
         EXPECT_EQ(reading.pass.moves[i].mark, kMoves[i].mark);
         EXPECT_EQ(reading.pass.moves[i].leftOver, kMoves[i].leftOver);
     }
@@ -163,15 +174,22 @@ TEST(Journal, CutShortReadsAsFarAsItGoesDamagedDoesNot)
     const std::string header = headerLines("/m", kFolder, "1");
     const std::string newer = journalLine("kelvaro-journal 2") + header.substr(header.find('\n') + 1);
     const Case cases[] = {
-        {"a byte changed in a middle line", flipped, JournalFault::Corrupt, 5},
-        {"a line without its checksum", unchecked, JournalFault::Corrupt, 4},
-        {"a middle line that does not parse", header + journalLine("move 0 x"), JournalFault::Corrupt, 4},
-        {"not a journal", "hello\n", JournalFault::Corrupt, 1},
-        {"a newer version", newer, JournalFault::Newer, 1},
-        {"a name with a slash", journalOf({{0, "01.mp3", "../x.mp3", 7, 1, 0, 0, std::nullopt, {}}}, false),
-         JournalFault::LeavesFolder, 4},
-        {"a dot-dot name", journalOf({{0, "..", "x.mp3", 7, 1, 0, 0, std::nullopt, {}}}, false),
-         JournalFault::LeavesFolder, 4},
+        {.what = "a byte changed in a middle line", .text = flipped, .fault = JournalFault::Corrupt, .line = 5},
+        {.what = "a line without its checksum", .text = unchecked, .fault = JournalFault::Corrupt, .line = 4},
+        {.what = "a middle line that does not parse",
+         .text = header + journalLine("move 0 x"),
+         .fault = JournalFault::Corrupt,
+         .line = 4},
+        {.what = "not a journal", .text = "hello\n", .fault = JournalFault::Corrupt, .line = 1},
+        {.what = "a newer version", .text = newer, .fault = JournalFault::Newer, .line = 1},
+        {.what = "a name with a slash",
+         .text = journalOf({{0, "01.mp3", "../x.mp3", 7, 1, 0, 0, std::nullopt, {}}}, false),
+         .fault = JournalFault::LeavesFolder,
+         .line = 4},
+        {.what = "a dot-dot name",
+         .text = journalOf({{0, "..", "x.mp3", 7, 1, 0, 0, std::nullopt, {}}}, false),
+         .fault = JournalFault::LeavesFolder,
+         .line = 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

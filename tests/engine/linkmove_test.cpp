@@ -2,9 +2,11 @@
 // The move for file systems without RENAME_NOREPLACE, where a file could be lost or overwritten.
 #include "engine/journal.h"
 #include "engine/posixfs.h"
+#include "engine/privatename.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "tests/engine/confirmed.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
@@ -217,9 +219,8 @@ TEST(FallbackMove, APassReportsAFileLeftUnderTwoNames)
     Session session;
     session.workPath = dir.path();
     scan(session, fs, 1);
-    ScriptedDialogs yes(true);
 
-    const RenameOutcome outcome = renamePass(session, fs, yes, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     EXPECT_EQ(outcome.renamed, 0) << "a file under two names was not renamed";
     ASSERT_EQ(outcome.rows.size(), 2u);
     EXPECT_EQ(outcome.rows[0].status, RowStatus::LeftUnderTwoNames);

@@ -4,6 +4,7 @@
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "tests/engine/confirmed.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/engine/printers.h"
 #include "tests/support/id3v2tag.h"
@@ -43,12 +44,6 @@ protected:
 
 } // namespace
 
-TEST(Summary, CountsWithoutSeparators)
-{
-    EXPECT_EQ(summaryText(12, 10), "改名完成，共12个文件，成功转换了10文件");
-    EXPECT_EQ(summaryText(12345, 0), "改名完成，共12345个文件，成功转换了0文件");
-}
-
 TEST_F(Passes, PreviewRowsFollowScopeAndNumbering)
 {
     dir.write("1.mp3", tagged("Alpha  \t"));
@@ -79,22 +74,6 @@ TEST_F(Passes, PreviewRowsFollowScopeAndNumbering)
     EXPECT_EQ(session.serials, 0);
 }
 
-TEST_F(Passes, CancelMovesNothingAndStillRescans)
-{
-    dir.write("1.mp3", tagged("One"));
-    Session session = scanned();
-    session.scope = Scope::Selected;
-    session.table.selected[0] = 1;
-    ScriptedDialogs dialogs(false);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
-    EXPECT_FALSE(outcome.confirmed);
-    EXPECT_EQ(dialogs.asked, std::vector<std::string>{"确认|确实要进行文件改名？这是不可逆转的操作！"});
-    EXPECT_TRUE(dialogs.told.empty());
-    EXPECT_EQ(names(), std::vector<std::string>{"1.mp3"});
-    EXPECT_FALSE(session.table.isSelected(0)) << "the closing scan drops the selection";
-    EXPECT_EQ(session.table.List2, std::vector<std::string>{" "});
-}
-
 TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
 {
     const std::string twin = tagged("Twin");
@@ -112,12 +91,10 @@ TEST_F(Passes, RenamesInListOrderAndNeverOverwrites)
     ASSERT_EQ(session.table.List1.size(), 10u);
     EXPECT_EQ(session.table.List2[8], "转换失败") << "the preview shows what the rename will do";
 
-    ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     EXPECT_EQ(outcome.processed, 10);
     // Twin, 03 (Same exists), 05 → Five, 06 → .mp3; 04 stays because 05.mp3 still existed when its turn came.
     EXPECT_EQ(outcome.renamed, 3);
-    EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共10个文件，成功转换了3文件"});
     const std::vector<std::string> want = {".mp3",   "02.mp3", "03.mp3",   "04.mp3",   "07.mp3",
                                            "08.mp3", "09.mp3", "Five.mp3", "Same.mp3", "Twin.mp3"};
     EXPECT_EQ(names(), want);
@@ -135,8 +112,7 @@ TEST_F(Passes, FailingRowsDoNotTouchTheOthers)
     fs.failRead.insert(dir.file("3.mp3"));
     std::filesystem::remove(dir.file("4.mp3")); // vanished between the scan and the rename
 
-    ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     EXPECT_EQ(outcome.processed, 5);
     EXPECT_EQ(outcome.renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"1.mp3", "2.mp3", "3.mp3", "T5.mp3"}));
@@ -152,8 +128,7 @@ TEST_F(Passes, TargetTakenJustBeforeTheMoveIsNotOverwritten)
         if (!std::filesystem::exists(to))
             dir.write("Song.mp3", "other program");
     };
-    ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 0);
+    EXPECT_EQ(renameConfirmed(session, fs).renamed, 0);
     EXPECT_EQ(readFile(dir.file("Song.mp3")), "other program");
     EXPECT_EQ(readFile(dir.file("1.mp3")), song);
 }
@@ -170,8 +145,7 @@ TEST_F(Passes, SequenceNumbersAgreeBetweenPreviewAndRename)
     preview(session, fs, 1);
     const std::vector<std::string> previewed = session.table.List2;
 
-    ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     EXPECT_EQ(outcome.processed, 2);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(previewed[1], "01B.mp3");
@@ -185,8 +159,7 @@ TEST_F(Passes, OldNameNumberFollowsTheRenamedFile)
     Session session = scanned();
     session.numbering = Numbering::FromOldName;
     preview(session, fs, 1);
-    ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 1);
+    EXPECT_EQ(renameConfirmed(session, fs).renamed, 1);
     EXPECT_EQ(names(), std::vector<std::string>{"07Song.mp3"});
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"ngSong.mp3"});
 }
@@ -199,18 +172,17 @@ TEST_F(Passes, OneCharacterOldNameKeepsTheFileInItsFolder)
     session.numbering = Numbering::FromOldName;
     preview(session, fs, 1);
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"2Song.mp3", "转换失败"})) << "as the file will be named";
-    ScriptedDialogs dialogs(true);
-    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 1);
+    EXPECT_EQ(renameConfirmed(session, fs).renamed, 1);
     EXPECT_EQ(names(), (std::vector<std::string>{"2Song.mp3", "3.mp3"}));
 }
 
-TEST_F(Passes, EmptyTableStillAsksAndReports)
+TEST_F(Passes, AnEmptyTableCountsNothing)
 {
     Session session = scanned();
-    ScriptedDialogs dialogs(true);
-    renamePass(session, fs, dialogs, {});
-    EXPECT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.told, std::vector<std::string>{"完成|改名完成，共0个文件，成功转换了0文件"});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
+    EXPECT_EQ(outcome.processed, 0);
+    EXPECT_EQ(outcome.renamed, 0);
+    EXPECT_TRUE(outcome.rows.empty());
 }
 
 // The preview tells why a row shows 转换失败 and which named rows the pass will leave; the pass then
@@ -265,8 +237,7 @@ TEST_F(Passes, PreviewSaysWhatThePassWillDoWithEachRow)
     }
     EXPECT_EQ(session.table.facts[4].error, EACCES);
 
-    ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     ASSERT_EQ(outcome.rows.size(), std::size(want));
     for (std::size_t i = 0; i < std::size(want); ++i) {
         SCOPED_TRACE(want[i].name);
@@ -324,8 +295,7 @@ TEST_F(Passes, OnlyTheNameThePreviewShowedAndOnlyForTheFileItShowedItFor)
     dir.write("3.mp3", tagged("Three"));                      // (same tag, even)
     dir.write("4.mp3", tagged("Four") + std::string(1, 'x')); // its contents grew
 
-    ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, fs, dialogs, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     ASSERT_EQ(outcome.rows.size(), 4u);
     EXPECT_EQ(outcome.rows[0].status, RowStatus::Renamed);
     for (std::size_t i = 1; i < 4; ++i) {
@@ -350,8 +320,7 @@ TEST_F(Passes, AFileTooYoungToTrustIsReadAgainBeforeItIsRenamed)
     dir.write("2.mp3", tagged("Owt")); // same size, same coarse times
     ASSERT_EQ(*coarse.fileState(*coarse.openFolder(dir.path()), "2.mp3"), before) << "no change to be seen";
 
-    ScriptedDialogs dialogs(true);
-    const RenameOutcome outcome = renamePass(session, coarse, dialogs, {});
+    const RenameOutcome outcome = renameConfirmed(session, coarse);
     ASSERT_EQ(outcome.rows.size(), 2u);
     EXPECT_EQ(outcome.rows[0].status, RowStatus::Renamed);
     EXPECT_EQ(outcome.rows[1].status, RowStatus::Changed);
@@ -395,10 +364,9 @@ TEST_F(Passes, Id3v2TitlesComeFirstOnlyWhenAskedFor)
     session.preferId3v2 = false;
     preview(session, fs, 1);
     EXPECT_EQ(session.table.List2[0], "V1.mp3");
-    ScriptedDialogs dialogs(true);
     session.preferId3v2 = true;
     preview(session, fs, 1);
-    EXPECT_EQ(renamePass(session, fs, dialogs, {}).renamed, 6);
+    EXPECT_EQ(renameConfirmed(session, fs).renamed, 6);
     const std::vector<std::string> renamed = names();
     EXPECT_EQ(std::count(renamed.begin(), renamed.end(), "爱你一万年.mp3"), 1);
 }

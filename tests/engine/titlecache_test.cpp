@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "engine/posixfs.h"
 #include "engine/preview.h"
+#include "engine/racytime.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
 #include "engine/titlecache.h"
+#include "tests/engine/confirmed.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
@@ -106,9 +108,9 @@ TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
     TitleCache cache;
     FileState state{1, 2, 300, 1000, 1000};
     const SongTitle title{"A", TitleKind::Title};
-    cache.remember("/a", state, title, 1000 + TitleCache::kRacyMarginNs);
+    cache.remember("/a", state, title, 1000 + kRacyMarginNs);
     EXPECT_EQ(cache.find("/a", state), nullptr);
-    cache.remember("/a", state, title, 1001 + TitleCache::kRacyMarginNs);
+    cache.remember("/a", state, title, 1001 + kRacyMarginNs);
     ASSERT_NE(cache.find("/a", state), nullptr);
     EXPECT_EQ(*cache.find("/a", state), title);
 }
@@ -119,8 +121,7 @@ TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)
         dir.write(name, tagged(std::string("T") + name[0]));
     dir.write("4.mp3", tagged("T1")); // its name is taken by the time its turn comes
     Session session = scanned();
-    ScriptedDialogs yes(true);
-    const RenameOutcome outcome = renamePass(session, fs, yes, {});
+    const RenameOutcome outcome = renameConfirmed(session, fs);
     EXPECT_EQ(outcome.renamed, 3);
     EXPECT_EQ(fs.reads, 4) << "the scan's preview read each file once; the pass and its closing scan none";
     EXPECT_EQ(session.table.List2, (std::vector<std::string>{"T1.mp3", "T1.mp3", "T2.mp3", "T3.mp3"}));
@@ -150,8 +151,7 @@ TEST_F(TitleCacheTest, AFileChangedRightAfterItsMoveIsReadAgain)
         dir.write("One.mp3", tagged("Changed"));
         setModified(to, old);
     };
-    ScriptedDialogs yes(true);
-    EXPECT_EQ(renamePass(session, fs, yes, {}).renamed, 1);
+    EXPECT_EQ(renameConfirmed(session, fs).renamed, 1);
     EXPECT_EQ(session.table.List2, std::vector<std::string>{"Changed.mp3"});
 }
 

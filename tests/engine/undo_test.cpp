@@ -8,6 +8,7 @@
 #include "engine/scan.h"
 #include "engine/session.h"
 #include "engine/undo.h"
+#include "tests/engine/confirmed.h"
 #include "tests/engine/faultyfs.h"
 #include "tests/engine/printers.h"
 #include "tests/support/mp3file.h"
@@ -36,6 +37,13 @@ Snapshot snapshot(const TempDir &dir)
     for (const std::string &name : dir.names())
         files[name] = readFile(dir.file(name));
     return files;
+}
+
+Session sessionOf(const TempDir &folder)
+{
+    Session session;
+    session.workPath = folder.path();
+    return session;
 }
 
 std::string tagged(const std::string &utf8Title)
@@ -74,19 +82,22 @@ protected:
                     session.table.selected[std::size_t(row)] = 1;
         }
         preview(session, fs, 1);
-        ScriptedDialogs yes(true);
-        return renamePass(session, fs, yes, {1, &store, nullptr, 42});
+        return renameConfirmed(session, fs, &store, {.pid = 42});
     }
 
     UndoOutcome undo(FileSystem &fs, UndoPlan::State expected = UndoPlan::State::Ready)
     {
-        SysResult<Folder> folder = fs.openFolder(dir.path());
-        EXPECT_TRUE(folder);
-        UndoPlan plan = planUndo(store, fs, *folder, *fs.folderState(*folder));
+        UndoPlan plan = planUndo(workFolder(), fs, store);
         EXPECT_EQ(plan.state, expected);
         if (plan.state != UndoPlan::State::Ready)
             return {};
-        return undoPass(plan, store, fs, *folder);
+        return runUndo(workFolder(), fs, plan, {});
+    }
+    Session workFolder() const
+    {
+        Session session;
+        session.workPath = dir.path();
+        return session;
     }
 
     TempDir dir;
@@ -162,22 +173,20 @@ TEST_F(Undo, APassAndItsUndoGiveBackTheFolderAsItWas)
         for (const int row : selected)
             session.table.selected[std::size_t(row)] = 1;
         preview(session, fs, 1);
-        ScriptedDialogs yes(true);
-        const RenameOutcome outcome = renamePass(session, fs, yes, {1, &roundStore, nullptr, 42});
+        const RenameOutcome outcome = renameConfirmed(session, fs, &roundStore, {.pid = 42});
         ASSERT_EQ(outcome.journalError, 0);
 
-        const SysResult<Folder> opened = fs.openFolder(folder.path());
-        UndoPlan plan = planUndo(roundStore, fs, *opened, *fs.folderState(*opened));
+        UndoPlan plan = planUndo(sessionOf(folder), fs, roundStore);
         if (outcome.renamed == 0) {
             EXPECT_EQ(plan.state, UndoPlan::State::Nothing);
             continue;
         }
         ASSERT_EQ(plan.state, UndoPlan::State::Ready);
         EXPECT_EQ(plan.moves.size(), std::size_t(outcome.renamed));
-        const UndoOutcome undone = undoPass(plan, roundStore, fs, *opened);
+        const UndoOutcome undone = runUndo(sessionOf(folder), fs, plan, {});
         EXPECT_EQ(undone.restored, outcome.renamed);
         EXPECT_EQ(snapshot(folder), before);
-        EXPECT_EQ(planUndo(roundStore, fs, *opened, *fs.folderState(*opened)).state, UndoPlan::State::Nothing)
+        EXPECT_EQ(planUndo(sessionOf(folder), fs, roundStore).state, UndoPlan::State::Nothing)
             << "an undone pass is not undone twice";
     }
 }
@@ -194,13 +203,13 @@ TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
         int k;
     };
     const Case cases[] = {
-        {"after its journal's header", false, "write", 1},
-        {"after the first batch was journalled", false, "write", 2},
-        {"after one move", false, "rename", 1},
-        {"after three moves", false, "rename", 3},
-        {"in the fallback, after the link", true, "link", 2},
-        {"in the fallback, after parking the source", true, "rename", 2},
-        {"in the fallback, after the second move", true, "rename", 4},
+        {.what = "after its journal's header", .noReplace = false, .call = "write", .k = 1},
+        {.what = "after the first batch was journalled", .noReplace = false, .call = "write", .k = 2},
+        {.what = "after one move", .noReplace = false, .call = "rename", .k = 1},
+        {.what = "after three moves", .noReplace = false, .call = "rename", .k = 3},
+        {.what = "in the fallback, after the link", .noReplace = true, .call = "link", .k = 2},
+        {.what = "in the fallback, after parking the source", .noReplace = true, .call = "rename", .k = 2},
+        {.what = "in the fallback, after the second move", .noReplace = true, .call = "rename", .k = 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -219,8 +228,7 @@ TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
             Session session;
             session.workPath = folder.path();
             scan(session, fs, 1);
-            ScriptedDialogs yes(true);
-            renamePass(session, fs, yes, {1, &childStore, nullptr, 7});
+            renameConfirmed(session, fs, &childStore, {.pid = 7});
             _exit(3);
         }
         int status = 0;
@@ -230,10 +238,9 @@ TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
 
         JournalStore parentStore(root);
         PosixFileSystem fs;
-        const SysResult<Folder> opened = fs.openFolder(folder.path());
-        UndoPlan plan = planUndo(parentStore, fs, *opened, *fs.folderState(*opened));
+        UndoPlan plan = planUndo(sessionOf(folder), fs, parentStore);
         if (plan.state == UndoPlan::State::Ready)
-            undoPass(plan, parentStore, fs, *opened);
+            runUndo(sessionOf(folder), fs, plan, {});
         else
             EXPECT_EQ(plan.state, UndoPlan::State::Nothing);
         EXPECT_EQ(snapshot(folder), before);
@@ -260,8 +267,7 @@ TEST_F(Undo, TheNextPassFinishesAMoveCutShortAndUndoGoesBackThroughBoth)
             Session session;
             session.workPath = folder.path();
             scan(session, fs, 1);
-            ScriptedDialogs yes(true);
-            renamePass(session, fs, yes, {1, &childStore, nullptr, 7});
+            renameConfirmed(session, fs, &childStore, {.pid = 7});
             _exit(3);
         }
         int status = 0;
@@ -272,19 +278,17 @@ TEST_F(Undo, TheNextPassFinishesAMoveCutShortAndUndoGoesBackThroughBoth)
         Session session;
         session.workPath = folder.path();
         scan(session, fs, 1);
-        ScriptedDialogs yes(true);
-        const RenameOutcome outcome = renamePass(session, fs, yes, {1, &store2, nullptr, 8});
+        const RenameOutcome outcome = renameConfirmed(session, fs, &store2, {.pid = 8});
         ASSERT_EQ(outcome.recovered.size(), 1u);
         EXPECT_EQ(outcome.recovered[0].mark, MoveMark::Moved);
         for (const RowOutcome &row : outcome.rows)
             EXPECT_NE(row.status, RowStatus::NameTaken) << row.oldName;
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"七里香.mp3", "晴天.mp3"})) << "one name each";
 
-        const SysResult<Folder> opened = fs.openFolder(folder.path());
         for (int pass = 0; pass < 2; ++pass) {
-            UndoPlan plan = planUndo(store2, fs, *opened, *fs.folderState(*opened));
+            UndoPlan plan = planUndo(sessionOf(folder), fs, store2);
             ASSERT_EQ(plan.state, UndoPlan::State::Ready) << pass;
-            undoPass(plan, store2, fs, *opened);
+            runUndo(sessionOf(folder), fs, plan, {});
         }
         EXPECT_EQ(snapshot(folder), before);
     }
@@ -373,7 +377,7 @@ TEST_F(Undo, ADamagedJournalIsRefusedAndMovesNothing)
     std::filesystem::remove(path);
     std::ofstream(path) << text;
 
-    UndoPlan plan = planUndo(store, fs, *folder, identity);
+    UndoPlan plan = planUndo(workFolder(), fs, store);
     EXPECT_EQ(plan.state, UndoPlan::State::Damaged);
     EXPECT_EQ(plan.fault, JournalFault::Corrupt);
     EXPECT_EQ(dir.names(), std::vector<std::string>{"晴天.mp3"});
@@ -392,12 +396,10 @@ TEST_F(Undo, APassNeverMovesAFileItCouldNotJournal)
     Session session;
     session.workPath = dir.path();
     scan(session, fs, 1);
-    ScriptedDialogs yes(true);
-    const RenameOutcome none = renamePass(session, fs, yes, {1, &blocked, nullptr, 42});
+    const RenameOutcome none = renameConfirmed(session, fs, &blocked, {.pid = 42});
     EXPECT_EQ(none.journalError, ENOTDIR);
     EXPECT_EQ(none.processed, 0);
     EXPECT_EQ(snapshot(dir), before);
-    EXPECT_NE(yes.told.back().find("无法写改名记录"), std::string::npos) << yes.told.back();
 
     // Full after the header and the first batch: the first 64 files are renamed, the rest are not.
     PosixCalls calls = PosixCalls::system();
@@ -411,7 +413,7 @@ TEST_F(Undo, APassNeverMovesAFileItCouldNotJournal)
     };
     JournalStore filling(state.file("filling"), calls);
     scan(session, fs, 1);
-    const RenameOutcome some = renamePass(session, fs, yes, {1, &filling, nullptr, 42});
+    const RenameOutcome some = renameConfirmed(session, fs, &filling, {.pid = 42});
     EXPECT_EQ(some.journalError, ENOSPC);
     EXPECT_EQ(some.renamed, 64);
     EXPECT_EQ(some.processed, 64);
@@ -434,13 +436,10 @@ TEST_F(Undo, AJournalThatCannotBeClosedLeavesThePassDoneAndUndoable)
     Session session;
     session.workPath = dir.path();
     scan(session, fs, 1);
-    ScriptedDialogs yes(true);
-    const RenameOutcome outcome = renamePass(session, fs, yes, {1, &failing, nullptr, 42});
+    const RenameOutcome outcome = renameConfirmed(session, fs, &failing, {.pid = 42});
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(outcome.journalError, 0) << "no file was kept from its move";
     EXPECT_EQ(outcome.journalCloseError, EIO);
-    EXPECT_NE(yes.told.back().find("改名完成，共2个文件，成功转换了2文件\n改名记录没能存好"), std::string::npos)
-        << yes.told.back();
     EXPECT_EQ(undo(fs).restored, 2);
     EXPECT_EQ(snapshot(dir), before);
 }
@@ -459,8 +458,7 @@ TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
     Session session;
     session.workPath = dir.path();
     scan(session, fs, 1);
-    ScriptedDialogs yes(true);
-    const RenameOutcome outcome = renamePass(session, fs, yes, {1, &store, &stop, 42});
+    const RenameOutcome outcome = renameConfirmed(session, fs, &store, {.stop = &stop, .pid = 42});
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(outcome.rows.size(), 2u);
@@ -470,34 +468,4 @@ TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
     EXPECT_EQ(newest.state, JournalState::Closed) << "closed, not cut";
     EXPECT_TRUE(store.read(identity, newest)->pass.ended);
     EXPECT_EQ(undo(fs).restored, 2);
-}
-
-// The window's undo: its message when there is nothing, its question, its summary, and the scan after.
-TEST_F(Undo, TheWindowsUndoAsksThenReportsAndAlwaysScans)
-{
-    PosixFileSystem fs;
-    Session session;
-    session.workPath = dir.path();
-    ScriptedDialogs nothing(true);
-    EXPECT_EQ(undoLastPass(session, fs, store, nothing, 1).state, UndoPlan::State::Nothing);
-    EXPECT_EQ(nothing.asked.size(), 0u);
-    EXPECT_EQ(nothing.told, std::vector<std::string>{"|这个目录没有可以撤销的改名"});
-
-    dir.write("01.mp3", tagged("晴天"));
-    dir.write("02.mp3", tagged("七里香"));
-    const Snapshot before = snapshot(dir);
-    ASSERT_EQ(rename(fs).renamed, 2);
-    ScriptedDialogs cancel(false);
-    const UndoRun declined = undoLastPass(session, fs, store, cancel, 1);
-    EXPECT_FALSE(declined.confirmed);
-    EXPECT_EQ(cancel.asked, std::vector<std::string>{"确认|要把上次改名的2个文件改回原来的名字吗？"});
-    EXPECT_TRUE(cancel.told.empty());
-    EXPECT_EQ(session.table.List1, (std::vector<std::string>{"七里香.mp3", "晴天.mp3"})) << "scanned all the same";
-
-    ScriptedDialogs yes(true);
-    const UndoRun undone = undoLastPass(session, fs, store, yes, 1);
-    ASSERT_TRUE(undone.outcome);
-    EXPECT_EQ(yes.told, std::vector<std::string>{"完成|撤销完成，共2个文件，改回了2个文件"});
-    EXPECT_EQ(snapshot(dir), before);
-    EXPECT_EQ(session.table.List1, (std::vector<std::string>{"01.mp3", "02.mp3"}));
 }

@@ -25,19 +25,47 @@ TEST(GetKeyValue, ReadsValuesByType)
     const std::string big(1025, 'x');
     const std::string fits = std::string(1023, 'y') + '\0';
     const std::vector<Row> rows = {
-        {"text with its NUL", kRegSz, std::string("C:\\Tools\0", 9), true, "C:\\Tools"},
-        {"text without a NUL", kRegSz, "C:\\Tools", true, "C:\\Tools"},
-        {"only the last NUL goes", kRegSz, std::string("ab\0\0", 4), true, std::string("ab\0", 3)},
-        {"empty text", kRegSz, "", true, ""},
-        {"a lone NUL", kRegSz, std::string(1, '\0'), true, ""},
-        {"GBK text", kRegSz, std::string("\xCF\xB5\xCD\xB3\0", 5), true, "系统"},
-        {"1024 bytes fit", kRegSz, fits, true, std::string(1023, 'y')},
-        {"1025 bytes count as missing", kRegSz, big, false, ""},
-        {"number", kRegDword, std::string("\x78\x56\x34\x12", 4), true, "305419896"},
-        {"number whose high byte is NUL", kRegDword, std::string("\x05\0\0\0", 4), true, "5"},
-        {"largest number", kRegDword, "\xFF\xFF\xFF\xFF", true, "4294967295"},
-        {"other type keeps the old text", kRegExpandSz, "%SystemRoot%", true, "old"},
-        {"binary keeps the old text", kRegBinary, "\x01\x02", true, "old"},
+        {.name = "text with its NUL",
+         .type = kRegSz,
+         .bytes = std::string("C:\\Tools\0", 9),
+         .result = true,
+         .keyVal = "C:\\Tools"},
+        {.name = "text without a NUL", .type = kRegSz, .bytes = "C:\\Tools", .result = true, .keyVal = "C:\\Tools"},
+        {.name = "only the last NUL goes",
+         .type = kRegSz,
+         .bytes = std::string("ab\0\0", 4),
+         .result = true,
+         .keyVal = std::string("ab\0", 3)},
+        {.name = "empty text", .type = kRegSz, .bytes = "", .result = true, .keyVal = ""},
+        {.name = "a lone NUL", .type = kRegSz, .bytes = std::string(1, '\0'), .result = true, .keyVal = ""},
+        {.name = "GBK text",
+         .type = kRegSz,
+         .bytes = std::string("\xCF\xB5\xCD\xB3\0", 5),
+         .result = true,
+         .keyVal = "系统"},
+        {.name = "1024 bytes fit", .type = kRegSz, .bytes = fits, .result = true, .keyVal = std::string(1023, 'y')},
+        {.name = "1025 bytes count as missing", .type = kRegSz, .bytes = big, .result = false, .keyVal = ""},
+        {.name = "number",
+         .type = kRegDword,
+         .bytes = std::string("\x78\x56\x34\x12", 4),
+         .result = true,
+         .keyVal = "305419896"},
+        {.name = "number whose high byte is NUL",
+         .type = kRegDword,
+         .bytes = std::string("\x05\0\0\0", 4),
+         .result = true,
+         .keyVal = "5"},
+        {.name = "largest number",
+         .type = kRegDword,
+         .bytes = "\xFF\xFF\xFF\xFF",
+         .result = true,
+         .keyVal = "4294967295"},
+        {.name = "other type keeps the old text",
+         .type = kRegExpandSz,
+         .bytes = "%SystemRoot%",
+         .result = true,
+         .keyVal = "old"},
+        {.name = "binary keeps the old text", .type = kRegBinary, .bytes = "\x01\x02", .result = true, .keyVal = "old"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -63,9 +91,9 @@ TEST(GetKeyValue, MissingKeyOrValueEmptiesTheText)
         int opened;
     };
     const std::vector<Row> rows = {
-        {"no such key", kHKeyLocalMachine, "SOFTWARE\\Elsewhere", "Value", 0},
-        {"another root", 0x80000001u, kKey, "Value", 0},
-        {"no such value", kHKeyLocalMachine, kKey, "Other", 1},
+        {.name = "no such key", .root = kHKeyLocalMachine, .key = "SOFTWARE\\Elsewhere", .value = "Value", .opened = 0},
+        {.name = "another root", .root = 0x80000001u, .key = kKey, .value = "Value", .opened = 0},
+        {.name = "no such value", .root = kHKeyLocalMachine, .key = kKey, .value = "Other", .opened = 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

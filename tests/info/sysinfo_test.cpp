@@ -131,10 +131,22 @@ TEST_F(StartSysInfoTest, WithoutARegistryViewerTheFirstDesktopViewerOnThePathRun
         int messages;
     };
     const std::vector<Row> rows = {
-        {"first in order wins", {"kinfocenter", "hardinfo"}, {}, {"/usr/bin/hardinfo"}, 0},
-        {"later one found", {"xfce4-taskmanager"}, {}, {"/usr/bin/xfce4-taskmanager"}, 0},
-        {"found but does not start", {"kinfocenter"}, {"/usr/bin/kinfocenter"}, {"/usr/bin/kinfocenter"}, 1},
-        {"none found", {}, {}, {}, 1},
+        {.name = "first in order wins",
+         .onPath = {"kinfocenter", "hardinfo"},
+         .failing = {},
+         .started = {"/usr/bin/hardinfo"},
+         .messages = 0},
+        {.name = "later one found",
+         .onPath = {"xfce4-taskmanager"},
+         .failing = {},
+         .started = {"/usr/bin/xfce4-taskmanager"},
+         .messages = 0},
+        {.name = "found but does not start",
+         .onPath = {"kinfocenter"},
+         .failing = {"/usr/bin/kinfocenter"},
+         .started = {"/usr/bin/kinfocenter"},
+         .messages = 1},
+        {.name = "none found", .onPath = {}, .failing = {}, .started = {}, .messages = 1},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -133,6 +133,7 @@ private slots:
     void selectedScopeFollowsClicksInList1();
     void renamesAfterConfirmation_data();
     void renamesAfterConfirmation();
+    void anEmptyFolderStillAsksAndReports();
     void undoWithNothingToUndoSaysSo();
     void realUndoConfirmationGuardsTheFiles_data();
     void realUndoConfirmationGuardsTheFiles();
@@ -533,6 +534,21 @@ void Form1Test::renamesAfterConfirmation()
     QVERIFY(list("List1")->selectionModel()->selectedRows().isEmpty());
     QCOMPARE(rowTexts(list("List2")).size(), kTitles.size());
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Nothing to rename is no reason to skip the question: the user is asked, told 0 and 0, and the folder scanned.
+void Form1Test::anEmptyFolderStillAsksAndReports()
+{
+    const TempDir empty;
+    m_sandbox->store(QStringLiteral("lastpath"), QString::fromStdString(empty.path()));
+    openWindow();
+    const BoxAnswerer boxes(true);
+    QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Change"), Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 2);
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("确实要进行文件改名？这是不可逆转的操作！"));
+    QCOMPARE(boxes.shown[1].text, QStringLiteral("改名完成，共0个文件，成功转换了0文件"));
+    QCOMPARE(boxes.shown[1].title, QStringLiteral("完成"));
+    QCOMPARE(rowTexts(list("List1")), QStringList());
 }
 
 // Nothing was renamed here yet: the box says so under the tool's own title, and no file moves.

@@ -2,9 +2,7 @@
 #include "ui/main/form1.h"
 
 #include "engine/preview.h"
-#include "engine/renamepass.h"
 #include "engine/scan.h"
-#include "engine/undo.h"
 #include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
 #include "ui/common/pictures.h"
@@ -17,15 +15,14 @@
 #include "ui/main/chooserrules.h"
 #include "ui/main/droppedfolder.h"
 #include "ui/main/fulltextdelegate.h"
-#include "ui/main/messagedialogs.h"
+#include "ui/main/mainmenus.h"
+#include "ui/main/passflow.h"
 #include "ui/main/pathlabel.h"
 #include "ui/main/rowsmodel.h"
 #include "ui/main/settings.h"
 #include "ui/main/togglelistview.h"
 #include "ui/main/workpathdialog.h"
 
-#include <QAction>
-#include <QActionGroup>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -33,50 +30,19 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListView>
-#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStringList>
 #include <QToolButton>
 #include <QWindow>
-#include <span>
-#include <unistd.h>
 
 namespace kelvaro::ui {
 
 namespace {
 
 constexpr int kButtonPicture = 32;
-
-const QStringList kNumberingCaptions = {QStringLiteral("不在歌名后加数字"), QStringLiteral("采用原文件名后两位数字"),
-                                        QStringLiteral("电脑顺序编排后两位数字")};
-const QStringList kScopeCaptions = {QStringLiteral("转换选目录中所有的文件"), QStringLiteral("转换目录中选定文件")};
-
-QAction *addNamedSeparator(QMenu *menu, const QString &name)
-{
-    QAction *separator = menu->addSeparator();
-    separator->setObjectName(name);
-    return separator;
-}
-
-// An either-or choice: one checkable item per caption, named `name` with its index, whose index is its
-// data. The group keeps exactly one item checked, also when the checked one is clicked again.
-QActionGroup *addChoice(QMenu *menu, const QStringList &captions, const QString &name, std::span<QAction *> items)
-{
-    auto *group = new QActionGroup(menu);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        QAction *item = menu->addAction(captions[qsizetype(i)]);
-        item->setObjectName(name.arg(i));
-        item->setCheckable(true);
-        item->setData(int(i));
-        group->addAction(item);
-        items[i] = item;
-    }
-    return group;
-}
 
 Settings settingsOf(const engine::Session &session)
 {
@@ -123,7 +89,7 @@ void form1::createControls()
 
 void form1::createLabels(QWidget *client)
 {
-    Label1 = new QLabel(QStringLiteral("工作路径"), client);
+    auto *Label1 = new QLabel(QStringLiteral("工作路径"), client);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(twipsRect(120, 240, 975, 255));
 
@@ -137,7 +103,7 @@ void form1::createLabels(QWidget *client)
     frameOnWholePixels(work_path);
     connect(new ClickDetector(work_path), &ClickDetector::clicked, this, &form1::choose_work_path);
 
-    Image1 = new QLabel(client);
+    auto *Image1 = new QLabel(client);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(twipsRect(3240, 1920, 480, 480));
     Image1->setScaledContents(true);
@@ -161,7 +127,7 @@ void form1::createLists(QWidget *client)
     List2->setModel(m_list2Model);
     List2->setSelectionMode(QAbstractItemView::SingleSelection);
 
-    List1_full = new QListView(client);
+    auto *List1_full = new QListView(client);
     List1_full->setObjectName(QStringLiteral("List1_full"));
     List1_full->setGeometry(twipsRect(0, 2760, 165, 270));
     List1_full->setModel(m_fullModel);
@@ -227,61 +193,17 @@ QToolButton *form1::createButton(QWidget *client, const QString &name, const QSt
 
 void form1::createMenus()
 {
-    createFileMenu();
-    createSettingsMenu();
-    createHelpMenu();
-}
-
-void form1::createFileMenu()
-{
-    menu_file = menuBar()->addMenu(QStringLiteral("文件"));
-    menu_file->setObjectName(QStringLiteral("menu_file"));
-    // The File menu ends with a separator line below 退出, which Qt would otherwise drop.
-    menu_file->setSeparatorsCollapsible(false);
-    m_preview = menu_file->addAction(QStringLiteral("预览"), this, &form1::preview);
-    m_preview->setObjectName(QStringLiteral("m_preview"));
-    m_change = menu_file->addAction(QStringLiteral("改名"), this, &form1::renameFiles);
-    m_change->setObjectName(QStringLiteral("m_change"));
-    m_undo = menu_file->addAction(QStringLiteral("撤销上次改名"), this, &form1::undoLastRename);
-    m_undo->setObjectName(QStringLiteral("m_undo"));
-    a1 = addNamedSeparator(menu_file, QStringLiteral("a1"));
-    menu_quit = menu_file->addAction(QStringLiteral("退出"), this, &form1::quit);
-    menu_quit->setObjectName(QStringLiteral("menu_quit"));
-    a2 = addNamedSeparator(menu_file, QStringLiteral("a2"));
-}
-
-void form1::createSettingsMenu()
-{
-    menu_seeting = menuBar()->addMenu(QStringLiteral("设置"));
-    menu_seeting->setObjectName(QStringLiteral("menu_seeting"));
-    m_setting_1 = menu_seeting->addAction(QStringLiteral("设置工作路径"), this, &form1::choose_work_path);
-    m_setting_1->setObjectName(QStringLiteral("m_setting_1"));
-    a3 = addNamedSeparator(menu_seeting, QStringLiteral("a3"));
-    QActionGroup *numbering =
-        addChoice(menu_seeting, kNumberingCaptions, QStringLiteral("m_setting_2_%1"), m_setting_2);
-    connect(numbering, &QActionGroup::triggered, this, &form1::selectNumbering);
-    a4 = addNamedSeparator(menu_seeting, QStringLiteral("a4"));
-    QActionGroup *scope = addChoice(menu_seeting, kScopeCaptions, QStringLiteral("m_setting_3_%1"), m_setting_3);
-    connect(scope, &QActionGroup::triggered, this, &form1::selectScope);
-    a5 = addNamedSeparator(menu_seeting, QStringLiteral("a5"));
-    m_id3v2 = menu_seeting->addAction(QStringLiteral("优先使用ID3v2标题"));
-    m_id3v2->setObjectName(QStringLiteral("m_id3v2"));
-    m_id3v2->setCheckable(true);
-    // Only a user's click: the check mark set at start-up must not preview again.
-    connect(m_id3v2, &QAction::triggered, this, &form1::selectTitleSource);
-}
-
-void form1::createHelpMenu()
-{
-    menu_help = menuBar()->addMenu(QStringLiteral("帮助"));
-    menu_help->setObjectName(QStringLiteral("menu_help"));
-    menu_why = menu_help->addAction(QStringLiteral("为什么会有这个软件"), this, &form1::showWhy);
-    menu_why->setObjectName(QStringLiteral("menu_why"));
-    menu_history = menu_help->addAction(QStringLiteral("版本进程"), this, &form1::showHistory);
-    menu_history->setObjectName(QStringLiteral("menu_history"));
-    c = addNamedSeparator(menu_help, QStringLiteral("c"));
-    menu_about = menu_help->addAction(QStringLiteral("关于"), this, &form1::showAbout);
-    menu_about->setObjectName(QStringLiteral("menu_about"));
+    m_modes = createMainMenus(menuBar(), {.preview = [this] { preview(); },
+                                          .rename = [this] { renameFiles(); },
+                                          .undo = [this] { undoLastRename(); },
+                                          .quit = [this] { quit(); },
+                                          .chooseFolder = [this] { choose_work_path(); },
+                                          .numbering = [this](engine::Numbering mode) { selectNumbering(mode); },
+                                          .scope = [this](engine::Scope scope) { selectScope(scope); },
+                                          .preferId3v2 = [this](bool preferId3v2) { selectTitleSource(preferId3v2); },
+                                          .why = [this] { showOnce(m_why, this); },
+                                          .history = [this] { showOnce(m_history, this); },
+                                          .about = [this] { showOnce(m_about, this); }});
 }
 
 // Tab visits the two lists and the buttons; the labels and the hidden list take no focus.
@@ -330,15 +252,12 @@ void form1::showEvent(QShowEvent *event)
     move(screen.center() - QPoint(width() / 2, height() / 2));
 }
 
-// A folder, or a file standing for the folder that holds it, dragged from a file manager.
 void form1::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (canDropFolder(event->mimeData()->urls()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
+// A folder, or a file standing for the folder that holds it, dragged from a file manager.
 void form1::dragMoveEvent(QDragMoveEvent *event)
 {
     if (canDropFolder(event->mimeData()->urls()))
@@ -368,20 +287,20 @@ void form1::setWorkPath(const std::string &path)
 
 void form1::showModes()
 {
-    m_setting_2[std::size_t(m_session.numbering)]->setChecked(true);
-    m_setting_3[std::size_t(m_session.scope)]->setChecked(true);
-    m_id3v2->setChecked(m_session.preferId3v2);
+    m_modes.m_setting_2[std::size_t(m_session.numbering)]->setChecked(true);
+    m_modes.m_setting_3[std::size_t(m_session.scope)]->setChecked(true);
+    m_modes.m_id3v2->setChecked(m_session.preferId3v2);
 }
 
-void form1::selectNumbering(QAction *item)
+void form1::selectNumbering(engine::Numbering mode)
 {
-    m_session.numbering = static_cast<engine::Numbering>(item->data().toInt());
+    m_session.numbering = mode;
     preview();
 }
 
-void form1::selectScope(QAction *item)
+void form1::selectScope(engine::Scope scope)
 {
-    m_session.scope = static_cast<engine::Scope>(item->data().toInt());
+    m_session.scope = scope;
     preview();
 }
 
@@ -432,21 +351,20 @@ void form1::preview()
     m_list2Model->updateRows(m_session.table.List2, m_session.table.facts);
 }
 
+// Always ends with a scan, also after Cancel: the lists show a new table from the top.
 void form1::renameFiles()
 {
     const BusyCursor busy;
-    MessageDialogs dialogs(this);
-    engine::renamePass(m_session, m_fs, dialogs, {m_previewThreads, &m_journal, nullptr, int(getpid())});
-    showTable();
+    renameAsked(this, m_session, m_fs, m_journal);
+    scan();
 }
 
-// As after 改名: the undo ends with a scan, so the lists show a new table from the top.
+// As after 改名.
 void form1::undoLastRename()
 {
     const BusyCursor busy;
-    MessageDialogs dialogs(this);
-    engine::undoLastPass(m_session, m_fs, m_journal, dialogs, m_previewThreads);
-    showTable();
+    undoAsked(this, m_session, m_fs, m_journal);
+    scan();
 }
 
 // The chosen folder is stored whenever the chooser closes, after Cancel too; the modes wait for 退出.
@@ -470,21 +388,6 @@ void form1::quit()
 {
     settingsOf(m_session).save();
     close();
-}
-
-void form1::showWhy()
-{
-    showOnce(m_why, this);
-}
-
-void form1::showHistory()
-{
-    showOnce(m_history, this);
-}
-
-void form1::showAbout()
-{
-    showOnce(m_about, this);
 }
 
 } // namespace kelvaro::ui

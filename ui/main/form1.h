@@ -5,26 +5,23 @@
 #include "engine/journalstore.h"
 #include "engine/posixfs.h"
 #include "engine/session.h"
+#include "ui/main/mainmenus.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <thread>
 
-class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QIcon;
 class QItemSelection;
-class QLabel;
 class QListView;
-class QMenu;
 class QShowEvent;
 class QToolButton;
 
@@ -74,9 +71,6 @@ private:
     QToolButton *createButton(QWidget *client, const QString &name, const QString &caption, const QIcon &picture,
                               const QRect &place);
     void createMenus();
-    void createFileMenu();
-    void createSettingsMenu();
-    void createHelpMenu();
     void setTabOrder();
     void alignClientToPixels();
     void load(const std::optional<std::string> &folder);
@@ -84,14 +78,11 @@ private:
     void setWorkPath(const std::string &path);
     void storeAndScan();
     void showModes();
-    void selectNumbering(QAction *item);
-    void selectScope(QAction *item);
+    void selectNumbering(engine::Numbering mode);
+    void selectScope(engine::Scope scope);
     void selectTitleSource(bool preferId3v2);
     void selectRows(const QItemSelection &selected, const QItemSelection &deselected);
     void showTable();
-    void showWhy();
-    void showHistory();
-    void showAbout();
 
     engine::PosixFileSystem m_fs;
     // A preview checks kept titles on this many threads: on a network share every look is a round trip.
@@ -103,37 +94,15 @@ private:
     RowsModel *m_fullModel = nullptr;
     bool m_placed = false;
 
-    QLabel *Label1 = nullptr;
+    // The controls the window reads or changes after it is set up; the others are found by name.
     PathLabel *work_path = nullptr;
     ToggleListView *List1 = nullptr;
-    QLabel *Image1 = nullptr;
     QListView *List2 = nullptr;
-    QListView *List1_full = nullptr;
     QToolButton *Com_path_ref = nullptr;
     QToolButton *Com_quit = nullptr;
     QToolButton *Com_Preview = nullptr;
     QToolButton *Com_Change = nullptr;
-
-    QMenu *menu_file = nullptr;
-    QAction *m_preview = nullptr;
-    QAction *m_change = nullptr;
-    QAction *m_undo = nullptr;
-    QAction *a1 = nullptr;
-    QAction *menu_quit = nullptr;
-    QAction *a2 = nullptr;
-    QMenu *menu_seeting = nullptr;
-    QAction *m_setting_1 = nullptr;
-    QAction *a3 = nullptr;
-    std::array<QAction *, 3> m_setting_2{};
-    QAction *a4 = nullptr;
-    std::array<QAction *, 2> m_setting_3{};
-    QAction *a5 = nullptr;
-    QAction *m_id3v2 = nullptr;
-    QMenu *menu_help = nullptr;
-    QAction *menu_why = nullptr;
-    QAction *menu_history = nullptr;
-    QAction *c = nullptr;
-    QAction *menu_about = nullptr;
+    ModeItems m_modes;
 
     QPointer<frmWhy> m_why;
     QPointer<frmHistory> m_history;

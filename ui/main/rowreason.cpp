@@ -2,8 +2,7 @@
 #include "ui/main/rowreason.h"
 
 #include "engine/rowstatus.h"
-
-#include <cstring>
+#include "engine/syserror.h"
 
 namespace kelvaro::ui {
 
@@ -12,7 +11,7 @@ namespace {
 // The system's own words, in the language it speaks to the user.
 QString systemError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return QString::fromLocal8Bit(engine::systemErrorText(error));
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 #include "ui/main/settings.h"
 
 #include "engine/gbk.h"
+#include "engine/homefolder.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -71,7 +70,7 @@ std::string readPath(const Store &store)
 {
     const QVariant value = store.value(kLastPathKey);
     if (!value.isValid())
-        return QFile::encodeName(QDir::homePath()).toStdString();
+        return engine::homeFolder();
     if (value.typeId() == QMetaType::QByteArray)
         return value.toByteArray().toStdString();
     return asText(value).toStdString();

@@ -2,8 +2,8 @@
 #ifndef KELVARO_UI_MAIN_SETTINGS_H
 #define KELVARO_UI_MAIN_SETTINGS_H
 
+#include "engine/numbering.h"
 #include "engine/session.h"
-#include "engine/songname.h"
 
 #include <string>
 #include <string_view>

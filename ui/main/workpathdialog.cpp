@@ -3,6 +3,7 @@
 
 #include "engine/filesystem.h"
 #include "engine/folders.h"
+#include "engine/homefolder.h"
 #include "ui/common/look.h"
 #include "ui/common/pressonenter.h"
 #include "ui/main/chooserrules.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -28,11 +28,6 @@ namespace {
 
 constexpr int kBorder = 2;            // the raised dialog border drawn around the client area
 constexpr qreal kListPointSize = 9.0; // the size of a Chinese system's own lists
-
-std::string homeFolder()
-{
-    return QFile::encodeName(QDir::homePath()).toStdString();
-}
 
 std::vector<std::string> userVolumeRoots(engine::FileSystem &fs)
 {
@@ -143,7 +138,7 @@ void WorkPathDialog::createDriveList()
 void WorkPathDialog::load()
 {
     if (!openFolder(PathIn)) {
-        PathIn = homeFolder();
+        PathIn = engine::homeFolder();
         if (!openFolder(PathIn)) {
             PathIn = std::string(1, '/');
             openFolder(PathIn);

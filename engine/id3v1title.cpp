@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "engine/id3v1title.h"
+
+#include "engine/filesystem.h"
+#include "engine/gbk.h"
+
+#include <array>
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+namespace kelvaro::engine {
+
+namespace {
+
+// The tag's marker is searched for among the file's last 201 bytes; a standard tag's marker stands 128
+// bytes from the end, 73 bytes into the window.
+constexpr std::int64_t kWindow = 201;
+constexpr std::size_t kStandardMarker = kWindow - 128;
+constexpr std::size_t kTitleChars = 30;
+constexpr std::size_t kTitleBytes = 30;
+
+// Where the marker stands in `window`. A standard tag wins: gain tools put an APEv2 tag before it whose
+// footer "APETAGEX" would otherwise be found first. Other "TAG" bytes still count when there is none.
+std::size_t markerIn(std::string_view window)
+{
+    if (window.size() == std::size_t(kWindow) && window.substr(kStandardMarker, 3) == "TAG")
+        return kStandardMarker;
+    return window.find("TAG");
+}
+
+// The raw title: 30 characters from the byte after the marker, as a view into `window`; nothing when the
+// window holds no marker; the errno when the read fails.
+SysResult<std::optional<std::string_view>> readRawTitle(FileSystem &fs, std::int64_t size,
+                                                        std::array<char, kWindow> &window)
+{
+    if (size < kWindow)
+        return SysStatus::failure(ENODATA); // too short to hold the search window: no tag, and no number either
+    const SysResult<std::size_t> got = fs.readAt(size - kWindow, window.data(), window.size());
+    if (!got)
+        return got.status();
+    // "T", "A" and "G" are single-byte, so a plain byte search finds the marker the character reads find.
+    const std::string_view bytes(window.data(), *got);
+    const std::size_t marker = markerIn(bytes);
+    if (marker == std::string_view::npos)
+        return std::optional<std::string_view>();
+    const std::string_view after = bytes.substr(marker + 3);
+    return std::optional(after.substr(0, takeGbkChars(after, kTitleChars).bytes));
+}
+
+// Bytes of the character at `pos`: two from a lead byte on, one for any other byte and for a lead
+// byte that ends the text. Walking a title with it allocates nothing.
+std::size_t gbkCharBytes(std::string_view x, std::size_t pos)
+{
+    return isLeadByte(static_cast<unsigned char>(x[pos])) && pos + 1 < x.size() ? 2 : 1;
+}
+
+// How many bytes of a raw title CutSpace keeps.
+std::size_t cutSpaceEnd(std::string_view x)
+{
+    // Where each character starts, found once; a raw title has at most 60 bytes, so nothing is allocated.
+    std::array<std::size_t, 64> local{};
+    std::vector<std::size_t> spill;
+    std::size_t *starts = local.data();
+    if (x.size() >= local.size()) {
+        spill.resize(x.size() + 1);
+        starts = spill.data();
+    }
+    std::size_t chars = 0;
+    for (std::size_t pos = 0; pos < x.size(); pos += gbkCharBytes(x, pos))
+        starts[chars++] = pos;
+    starts[chars] = x.size();
+    // Each double-byte character stands for one character that the read took from beyond the field.
+    std::size_t length = chars;
+    for (std::size_t i = 0; i + 1 < length; ++i)
+        if (isLeadByte(static_cast<unsigned char>(x[starts[i]])))
+            --length;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (x[starts[i]] == '\0') {
+            length = i;
+            break;
+        }
+    }
+    // A double-byte character begun by the field's last byte takes its second half from the next field:
+    // it belongs to no text.
+    if (length > 0 && starts[length - 1] < kTitleBytes && starts[length] > kTitleBytes)
+        return starts[length - 1];
+    return starts[length];
+}
+
+} // namespace
+
+SysResult<SongTitle> readId3v1Title(FileSystem &fs, std::int64_t size)
+{
+    std::array<char, kWindow> window{};
+    const SysResult<std::optional<std::string_view>> raw = readRawTitle(fs, size, window);
+    if (!raw)
+        return raw.status();
+    if (!*raw)
+        return SongTitle{{}, TitleKind::NoTag};
+    return titleFromGbk(raw->value().substr(0, cutSpaceEnd(**raw)));
+}
+
+std::string CutSpace(std::string_view x)
+{
+    return std::string(x.substr(0, cutSpaceEnd(x)));
+}
+
+} // namespace kelvaro::engine

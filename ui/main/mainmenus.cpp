@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/mainmenus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+#include <span>
+
+namespace kelvaro::ui {
+
+namespace {
+
+const QStringList kNumberingCaptions = {QStringLiteral("不在歌名后加数字"), QStringLiteral("采用原文件名后两位数字"),
+                                        QStringLiteral("电脑顺序编排后两位数字")};
+const QStringList kScopeCaptions = {QStringLiteral("转换选目录中所有的文件"), QStringLiteral("转换目录中选定文件")};
+
+QMenu *addMenu(QMenuBar *bar, const QString &caption, const QString &name)
+{
+    QMenu *menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+void addItem(QMenu *menu, const QString &caption, const QString &name, const std::function<void()> &command)
+{
+    QAction *item = menu->addAction(caption);
+    item->setObjectName(name);
+    QObject::connect(item, &QAction::triggered, menu, [command] { command(); });
+}
+
+void addSeparator(QMenu *menu, const QString &name)
+{
+    menu->addSeparator()->setObjectName(name);
+}
+
+// An either-or choice: one checkable item per caption, named `name` with its index, whose index is its
+// data. The group keeps exactly one item checked, also when the checked one is clicked again.
+template <typename Mode>
+void addChoice(QMenu *menu, const QStringList &captions, const QString &name, std::span<QAction *> items,
+               const std::function<void(Mode)> &command)
+{
+    auto *group = new QActionGroup(menu);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        QAction *item = menu->addAction(captions[qsizetype(i)]);
+        item->setObjectName(name.arg(i));
+        item->setCheckable(true);
+        item->setData(int(i));
+        group->addAction(item);
+        items[i] = item;
+    }
+    QObject::connect(group, &QActionGroup::triggered, menu,
+                     [command](QAction *item) { command(static_cast<Mode>(item->data().toInt())); });
+}
+
+void createFileMenu(QMenuBar *bar, const MenuCommands &commands)
+{
+    QMenu *menu = addMenu(bar, QStringLiteral("文件"), QStringLiteral("menu_file"));
+    // The File menu ends with a separator line below 退出, which Qt would otherwise drop.
+    menu->setSeparatorsCollapsible(false);
+    addItem(menu, QStringLiteral("预览"), QStringLiteral("m_preview"), commands.preview);
+    addItem(menu, QStringLiteral("改名"), QStringLiteral("m_change"), commands.rename);
+    addItem(menu, QStringLiteral("撤销上次改名"), QStringLiteral("m_undo"), commands.undo);
+    addSeparator(menu, QStringLiteral("a1"));
+    addItem(menu, QStringLiteral("退出"), QStringLiteral("menu_quit"), commands.quit);
+    addSeparator(menu, QStringLiteral("a2"));
+}
+
+ModeItems createSettingsMenu(QMenuBar *bar, const MenuCommands &commands)
+{
+    ModeItems items;
+    QMenu *menu = addMenu(bar, QStringLiteral("设置"), QStringLiteral("menu_seeting"));
+    addItem(menu, QStringLiteral("设置工作路径"), QStringLiteral("m_setting_1"), commands.chooseFolder);
+    addSeparator(menu, QStringLiteral("a3"));
+    addChoice(menu, kNumberingCaptions, QStringLiteral("m_setting_2_%1"), items.m_setting_2, commands.numbering);
+    addSeparator(menu, QStringLiteral("a4"));
+    addChoice(menu, kScopeCaptions, QStringLiteral("m_setting_3_%1"), items.m_setting_3, commands.scope);
+    addSeparator(menu, QStringLiteral("a5"));
+    items.m_id3v2 = menu->addAction(QStringLiteral("优先使用ID3v2标题"));
+    items.m_id3v2->setObjectName(QStringLiteral("m_id3v2"));
+    items.m_id3v2->setCheckable(true);
+    // Only a user's click: the check mark set at start-up must not preview again.
+    QObject::connect(items.m_id3v2, &QAction::triggered, menu,
+                     [command = commands.preferId3v2](bool checked) { command(checked); });
+    return items;
+}
+
+void createHelpMenu(QMenuBar *bar, const MenuCommands &commands)
+{
+    QMenu *menu = addMenu(bar, QStringLiteral("帮助"), QStringLiteral("menu_help"));
+    addItem(menu, QStringLiteral("为什么会有这个软件"), QStringLiteral("menu_why"), commands.why);
+    addItem(menu, QStringLiteral("版本进程"), QStringLiteral("menu_history"), commands.history);
+    addSeparator(menu, QStringLiteral("c"));
+    addItem(menu, QStringLiteral("关于"), QStringLiteral("menu_about"), commands.about);
+}
+
+} // namespace
+
+ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands)
+{
+    createFileMenu(bar, commands);
+    ModeItems items = createSettingsMenu(bar, commands);
+    createHelpMenu(bar, commands);
+    return items;
+}
+
+} // namespace kelvaro::ui
