@@ -21,12 +21,17 @@ namespace kelvaro::cli {
 
 bool FolderResult::undoTrouble() const
 {
-    if (undoPlan && undoPlan->state != engine::UndoPlan::State::Ready &&
-        undoPlan->state != engine::UndoPlan::State::Nothing)
+    if (undoPlan &&
+        ((undoPlan->state != engine::UndoPlan::State::Ready && undoPlan->state != engine::UndoPlan::State::Nothing) ||
+         undoPlan->cutShort || undoPlan->recovered.journalError != 0))
         return true;
-    return undone && !std::all_of(undone->rows.begin(), undone->rows.end(), [](const engine::UndoRow &row) {
-               return row.status == engine::UndoStatus::Restored || row.status == engine::UndoStatus::AlreadyBack;
-           });
+    return undone && !engine::everyFileBack(*undone);
+}
+
+bool FolderResult::renameRefused() const
+{
+    return renamePlan && (renamePlan->state == engine::RenamePlan::State::Busy ||
+                          renamePlan->state == engine::RenamePlan::State::StoreRefused);
 }
 
 bool FolderResult::notAllRenamed() const
@@ -34,7 +39,7 @@ bool FolderResult::notAllRenamed() const
     if (!pass)
         return false;
     // A journal that could not be written stopped the pass before the files it did not take.
-    return pass->journalError != 0 ||
+    return pass->journalError != 0 || pass->journalCloseError != 0 || pass->recovered.journalError != 0 ||
            !std::all_of(pass->rows.begin(), pass->rows.end(),
                         [](const engine::RowOutcome &row) { return engine::isSettled(row.status); });
 }
@@ -44,9 +49,11 @@ FolderJob::FolderJob(const Options &options, const Environment &env, Progress &p
 {
 }
 
-FolderResult FolderJob::run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const
+FolderResult FolderJob::run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session,
+                            std::unique_ptr<engine::RenamePlan> plan) const
 {
     FolderResult result;
+    result.renamePlan = std::move(plan);
     const std::unique_ptr<engine::FileSystem> fs =
         folderFileSystem(m_env, folder.path, folder.route, &m_progress.filesRead);
     result.session = session ? std::move(session) : list(folder, stage, *fs, result);
@@ -100,6 +107,12 @@ std::optional<std::string> FolderJob::select(engine::FileTable &table) const
 
 void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const
 {
+    // A pass takes the folder's lock before the question, so that what the question shows is what is done; a
+    // folder with nothing to rename holds none while the question waits.
+    if (stage == Stage::Rename || (waitsForAnswer(stage) && result.session->table.rowCount() > 0))
+        planRename(fs, result);
+    if (result.renameRefused())
+        return;
     if (stage == Stage::Rename) {
         rename(fs, result);
     } else if (stage != Stage::ListForQuestion) {
@@ -108,13 +121,20 @@ void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result
     }
 }
 
+void FolderJob::planRename(engine::FileSystem &fs, FolderResult &result) const
+{
+    if (result.renamePlan)
+        return;
+    engine::JournalStore store = journalStore();
+    result.renamePlan = std::make_unique<engine::RenamePlan>(engine::planRename(*result.session, fs, &store));
+}
+
 // The question was asked once for the whole run, before any pass.
 void FolderJob::rename(engine::FileSystem &fs, FolderResult &result) const
 {
     engine::Session &session = *result.session;
-    engine::JournalStore journal = journalStore();
-    engine::RenamePlan plan = engine::planRename(session, fs, &journal);
-    result.pass = engine::runRename(session, fs, plan, {.stop = m_env.stop, .pid = getpid()});
+    result.pass = engine::runRename(session, fs, *result.renamePlan, {.stop = m_env.stop, .pid = getpid()});
+    result.renamePlan.reset(); // the folder's lock goes with it
     result.kind = FolderResult::Kind::Pass;
     // The table as the pass left it: names that a move cut short left behind are found in it too.
     if (m_closingTable)

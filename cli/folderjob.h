@@ -47,11 +47,12 @@ struct FolderResult
         Undo,     // an undo ran
     };
     Kind kind = Kind::Listing;
-    std::unique_ptr<engine::Session> session;  // the folder's table; none when it went no further than the listing
-    std::optional<engine::ScanResult> listing; // none when the question's session was taken on
-    bool subfoldersIncomplete = false;         // reported with this stage's listing
-    std::optional<std::string> unmatchedName;  // the first --select name that no file has
-    bool listedEmpty = false;                  // the listing went on to find no MP3 file
+    std::unique_ptr<engine::Session> session;       // the folder's table; none when it went no further than the listing
+    std::optional<engine::ScanResult> listing;      // none when the question's session was taken on
+    bool subfoldersIncomplete = false;              // reported with this stage's listing
+    std::optional<std::string> unmatchedName;       // the first --select name that no file has
+    bool listedEmpty = false;                       // the listing went on to find no MP3 file
+    std::unique_ptr<engine::RenamePlan> renamePlan; // the pass's plan, with the folder's lock, from the question on
     std::optional<engine::RenameOutcome> pass;
     std::unique_ptr<engine::UndoPlan> undoPlan; // what an undo would take back, or why nothing
     std::optional<engine::UndoOutcome> undone;
@@ -66,9 +67,11 @@ struct FolderResult
     // Some file in scope kept its name for a reason, or was not taken because the journal could not be
     // written; one that has its new name already is settled.
     bool notAllRenamed() const;
-    // The undo found a journal it cannot trust, a pass still running, or a store it cannot read, or left a
-    // file where it was.
+    // The undo found a journal it cannot trust, a busy folder, or a store it cannot use, or left a file where
+    // it was.
     bool undoTrouble() const;
+    // The pass cannot begin: the folder is busy, or its journals cannot be kept.
+    bool renameRefused() const;
 };
 
 // One folder's work, on whichever thread runs it.
@@ -78,8 +81,10 @@ public:
     // `closingTable`: the report shows the folder's table after a pass, with its new names.
     FolderJob(const Options &options, const Environment &env, Progress &progress, bool closingTable);
 
-    // `session` is the one the question kept, for the Rename stage; a fresh listing is made without it.
-    FolderResult run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session) const;
+    // `session` and `plan` are the ones the question kept, for the Rename stage; a fresh listing and plan are
+    // made without them.
+    FolderResult run(const Folder &folder, Stage stage, std::unique_ptr<engine::Session> session,
+                     std::unique_ptr<engine::RenamePlan> plan) const;
     // The undo stages: `plan` is the one the question kept, for the Undo stage; one is made without it.
     FolderResult undo(const Folder &folder, Stage stage, std::unique_ptr<engine::UndoPlan> plan) const;
 
@@ -88,6 +93,7 @@ private:
                                           FolderResult &result) const;
     std::optional<std::string> select(engine::FileTable &table) const;
     void finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const;
+    void planRename(engine::FileSystem &fs, FolderResult &result) const;
     void rename(engine::FileSystem &fs, FolderResult &result) const;
     engine::JournalStore journalStore() const;
 

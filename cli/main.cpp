@@ -6,12 +6,29 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+// A run over a whole library holds each folder's lock from the question to the pass: a descriptor or two
+// a folder, which the soft limit of 1024 would cut short on large trees.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        (void)setrlimit(RLIMIT_NOFILE, &limit); // the old limit still serves all but the largest trees
+    }
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    raiseDescriptorLimit();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const kelvaro::cli::StopRequest &stop = kelvaro::cli::handleStopSignals();
     kelvaro::cli::Environment env(std::cin, std::cout, std::cerr);

@@ -59,6 +59,33 @@ std::string folderError(int error)
     return errorText(error);
 }
 
+// "rename 1234", as the lock file names its holder: "a rename (process 1234)".
+std::string holderOf(const std::string &holder)
+{
+    const std::size_t space = holder.find(' ');
+    if (space == std::string::npos)
+        return "another rename or undo";
+    const std::string what = holder.substr(0, space) == "undo" ? "an undo" : "a rename";
+    return what + " (process " + holder.substr(space + 1) + ")";
+}
+
+// What the user must know of an undo before saying yes.
+std::string readyUndoMessages(const Folder &folder, const engine::UndoPlan &plan)
+{
+    const std::string where = inQuotes(folder.path);
+    std::string text;
+    if (plan.cutShort)
+        text +=
+            message("the journal of the last rename in " + where + " (" + inQuotes(plan.journalPath) +
+                    ") was cut short: only the " + std::to_string(plan.moves.size()) + " moves it holds can be undone");
+    if (plan.again)
+        text += message("an earlier undo left " + std::to_string(plan.moves.size()) + " files of the last rename in " +
+                        where + " where they were; they are tried again");
+    if (!plan.passFolder.empty() && plan.passFolder != folder.path)
+        text += message("the last rename in " + where + " was made when the folder was " + inQuotes(plan.passFolder));
+    return text;
+}
+
 } // namespace
 
 std::string undoQuestion(std::int64_t files)
@@ -66,14 +93,16 @@ std::string undoQuestion(std::int64_t files)
     return "要把上次改名的" + std::to_string(files) + "个文件改回原来的名字吗？";
 }
 
-std::string passSummary(std::int64_t processed, std::int64_t renamed)
+std::string passSummary(std::int64_t processed, std::int64_t renamed, bool stopped)
 {
-    return "改名完成，共" + std::to_string(processed) + "个文件，成功转换了" + std::to_string(renamed) + "文件";
+    return std::string(stopped ? "改名中途停止，共" : "改名完成，共") + std::to_string(processed) +
+           "个文件，成功转换了" + std::to_string(renamed) + "文件";
 }
 
-std::string undoSummary(std::int64_t files, std::int64_t restored)
+std::string undoSummary(std::int64_t files, std::int64_t restored, bool stopped)
 {
-    return "撤销完成，共" + std::to_string(files) + "个文件，改回了" + std::to_string(restored) + "个文件";
+    return std::string(stopped ? "撤销中途停止，共" : "撤销完成，共") + std::to_string(files) + "个文件，改回了" +
+           std::to_string(restored) + "个文件";
 }
 
 std::string inQuotes(std::string_view raw)
@@ -234,30 +263,66 @@ void undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, boo
         }
 }
 
+std::string storeMessage(const Folder &folder, const engine::StoreProblem &problem, std::string_view nothing)
+{
+    const std::string store = inQuotes(problem.path);
+    std::string why;
+    switch (problem.kind) {
+    case engine::StoreProblem::Kind::None:
+        return {};
+    case engine::StoreProblem::Kind::Busy:
+        return message(inQuotes(folder.path) + " is busy: " + holderOf(problem.holder) + " is running there; " +
+                       std::string(nothing));
+    case engine::StoreProblem::Kind::Failed:
+        why = "cannot use the journal store " + store + ": " + errorText(problem.error);
+        break;
+    case engine::StoreProblem::Kind::NotAFolder:
+        why = "the journal store " + store + " is not a folder of its own (it is a link, or no folder)";
+        break;
+    case engine::StoreProblem::Kind::NotTheUsers:
+        why = "the journal store " + store + " belongs to another user";
+        break;
+    case engine::StoreProblem::Kind::OpenToOthers:
+        why = "the journal store " + store + " can be written by other users (chmod go-w mends it)";
+        break;
+    case engine::StoreProblem::Kind::NotAJournal:
+        why = store + " is named like a journal but is no file of yours";
+        break;
+    }
+    return message(why + "; " + std::string(nothing) + " in " + inQuotes(folder.path));
+}
+
 std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan)
 {
     const std::string where = inQuotes(folder.path);
+    const std::string journal = "the journal of the last rename in " + where + " (" + inQuotes(plan.journalPath) + ")";
     switch (plan.state) {
     case engine::UndoPlan::State::Ready:
+        return readyUndoMessages(folder, plan);
     case engine::UndoPlan::State::FolderUnreadable: // told with the folder's listing
         return {};
     case engine::UndoPlan::State::Nothing:
         // In a tree most folders were never renamed: only a FOLDER of the command line is told.
         return folder.given ? message("no rename to undo in " + where) : std::string();
     case engine::UndoPlan::State::Busy:
-        return message("a rename is still running in " + where + "; nothing undone");
+    case engine::UndoPlan::State::StoreRefused:
+        return storeMessage(folder, plan.store, "nothing undone");
     case engine::UndoPlan::State::Unreadable:
-        return message("cannot read the journals of " + where + ": " + errorText(plan.error));
+        return message("cannot read " + journal + ": " + errorText(plan.error));
+    case engine::UndoPlan::State::OtherFolder:
+        return message(journal + " was written for another folder, " + inQuotes(plan.passFolder) +
+                       ", that had this one's place on the disk; nothing undone");
     case engine::UndoPlan::State::Damaged:
         break;
     }
     std::string why = "it is damaged at line " + std::to_string(plan.badLine);
+    if (plan.badLine <= 3)
+        why = "it is damaged at its header";
     if (plan.fault == engine::JournalFault::Newer)
         why = "a newer kelvaro wrote it";
-    else if (plan.fault == engine::JournalFault::LeavesFolder)
-        why = "line " + std::to_string(plan.badLine) + " names a file outside the folder";
-    return message("the journal of the last rename in " + where + " (" + plan.entry.fileName() +
-                   ") cannot be trusted: " + why + "; nothing undone");
+    else if (plan.fault == engine::JournalFault::BadName)
+        why = "line " + std::to_string(plan.badLine) + " holds a name that is no plain file name of the folder";
+    return message(journal + " cannot be trusted: " + why + "; nothing undone");
 }
 
 std::string strayMessages(const Folder &folder, const engine::FileTable &table, bool severalFolders)
@@ -269,13 +334,23 @@ std::string strayMessages(const Folder &folder, const engine::FileTable &table, 
     return text;
 }
 
-std::string recoveredMessages(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders)
+std::string recoveredMessages(const Folder &folder, const engine::RecoveryOutcome &recovered, bool severalFolders)
 {
     std::string text;
-    for (const engine::Recovered &done : pass.recovered) {
-        text += message(fileOf(folder, done.from, severalFolders) + " was renamed to " + inQuotes(done.to) +
-                        " by a run cut short; that rename is finished now");
+    for (const engine::Recovered &done : recovered.finished) {
+        const std::string &from = done.undo ? done.to : done.from;
+        const std::string &to = done.undo ? done.from : done.to;
+        const std::string what = done.undo ? " was being renamed back to " : " was renamed to ";
+        if (done.mark == engine::MoveMark::TwoNames)
+            text += message(fileOf(folder, to, severalFolders) + " still has a second name, " +
+                            inQuotes(done.leftOver) + ", that a run cut short left; the next run tries again");
+        else
+            text += message(fileOf(folder, from, severalFolders) + what + inQuotes(to) +
+                            " by a run cut short; that is finished now");
     }
+    if (recovered.journalError != 0)
+        text += message("cannot write the journal of an earlier run in " + inQuotes(folder.path) + ": " +
+                        errorText(recovered.journalError) + "; the next run tries again");
     return text;
 }
 
@@ -318,15 +393,23 @@ void outcomeMessages(const Folder &folder, const FolderResult &result, bool seve
         if (result.pass->journalCloseError != 0)
             err.text() += message("cannot close the journal of " + inQuotes(folder.path) + ": " +
                                   errorText(result.pass->journalCloseError) + "; the next rename there closes it");
-        err.text() += recoveredMessages(folder, *result.pass, severalFolders);
+        err.text() += recoveredMessages(folder, result.pass->recovered, severalFolders);
         rowReasons(folder, *result.pass, severalFolders, err);
     }
     if (result.session)
         err.text() += strayMessages(folder, result.session->table, severalFolders);
-    if (result.undoPlan)
+    if (result.renameRefused())
+        err.text() += storeMessage(folder, result.renamePlan->store, "nothing renamed");
+    if (result.undoPlan) {
+        err.text() += recoveredMessages(folder, result.undoPlan->recovered, severalFolders);
         err.text() += undoPlanMessage(folder, *result.undoPlan);
-    if (result.undone)
+    }
+    if (result.undone) {
+        if (result.undone->journalError != 0)
+            err.text() += message("cannot write the journal of " + inQuotes(folder.path) + ": " +
+                                  errorText(result.undone->journalError) + "; no file was moved back from there on");
         undoRowReasons(folder, *result.undone, severalFolders, err);
+    }
 }
 
 } // namespace kelvaro::cli

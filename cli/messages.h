@@ -10,6 +10,8 @@
 #include <string_view>
 
 namespace kelvaro::engine {
+struct RecoveryOutcome;
+struct StoreProblem;
 struct UndoOutcome;
 struct UndoPlan;
 struct UndoRow;
@@ -30,14 +32,15 @@ inline constexpr std::string_view kCannotWrite = "cannot write to standard outpu
 inline constexpr std::string_view kNothingRenamed = "nothing renamed";
 inline constexpr std::string_view kNothingUndone = "nothing undone";
 // The question before a rename; the window asks the same.
-inline constexpr std::string_view kRenameQuestion = "确实要进行文件改名？这是不可逆转的操作！";
+inline constexpr std::string_view kRenameQuestion = "确实要进行文件改名？改名以后可以用“撤销上次改名”改回来。";
 
 // The question before an undo of `files` files.
 std::string undoQuestion(std::int64_t files);
-// The summary line of a pass: 改名完成，共N个文件，成功转换了M文件, as the window says it.
-std::string passSummary(std::int64_t processed, std::int64_t renamed);
+// The summary line of a pass: 改名完成，共N个文件，成功转换了M文件, as the window says it; a stopped pass
+// says it stopped.
+std::string passSummary(std::int64_t processed, std::int64_t renamed, bool stopped);
 // The same for an undo: 撤销完成，共N个文件，改回了M个文件
-std::string undoSummary(std::int64_t files, std::int64_t restored);
+std::string undoSummary(std::int64_t files, std::int64_t restored, bool stopped);
 
 // An argument or a name as a terminal can show it, in quotes: no control character of it reaches the terminal.
 std::string inQuotes(std::string_view raw);
@@ -66,8 +69,10 @@ void undoRowReasons(const Folder &folder, const engine::UndoOutcome &undone, boo
 std::string undoPlanMessage(const Folder &folder, const engine::UndoPlan &plan);
 // One line for each name a cut-short move left in the folder.
 std::string strayMessages(const Folder &folder, const engine::FileTable &table, bool severalFolders);
-// One line for each move an earlier run left cut short that this pass finished.
-std::string recoveredMessages(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders);
+// One line for each move an earlier run left cut short that this run finished, or could not.
+std::string recoveredMessages(const Folder &folder, const engine::RecoveryOutcome &recovered, bool severalFolders);
+// Why a pass or an undo cannot begin in `folder`: it is busy, or its journals cannot be kept; then `nothing`.
+std::string storeMessage(const Folder &folder, const engine::StoreProblem &problem, std::string_view nothing);
 
 // Why a row keeps its name, or would keep it: "the file has no tag", "the name 'x.mp3' is taken"... Empty
 // for Renamed. `newName` is the name the row gets, empty when it has none.

@@ -28,7 +28,7 @@ Runner::Runner(const Options &options, Environment &env, const Report &report, s
     : m_options(options), m_env(env), m_report(report), m_folders(std::move(folders)),
       m_progress(env.err, env.stderrIsTerminal, env.progressAfter),
       m_job(options, env, m_progress, report.needsClosingTable()), m_sessions(m_folders.size()),
-      m_plans(m_folders.size())
+      m_renamePlans(m_folders.size()), m_plans(m_folders.size())
 {
 }
 
@@ -53,7 +53,7 @@ int Runner::run()
 bool Runner::confirmThenRename()
 {
     runStage(m_report.previewsBeforeQuestion() ? Stage::PreviewForQuestion : Stage::ListForQuestion);
-    if (m_outputFailed || m_selectionMissing || !m_anyGivenRead || stopRequested())
+    if (m_outputFailed || m_selectionMissing || !m_anyGivenRead || !m_anyToRename || stopRequested())
         return true;
     if (!askToRename(m_env.in, m_env.err)) {
         m_env.err << message(kNothingRenamed);
@@ -119,7 +119,9 @@ Runner::Done Runner::work(std::size_t index, Stage stage)
     if (stage == Stage::PlanUndo || stage == Stage::Undo)
         done.result = m_job.undo(folder, stage, stage == Stage::Undo ? std::move(m_plans[index]) : nullptr);
     else
-        done.result = m_job.run(folder, stage, stage == Stage::Rename ? std::move(m_sessions[index]) : nullptr);
+        done.result = stage == Stage::Rename
+                          ? m_job.run(folder, stage, std::move(m_sessions[index]), std::move(m_renamePlans[index]))
+                          : m_job.run(folder, stage, nullptr, nullptr);
     return done;
 }
 
@@ -129,7 +131,11 @@ bool Runner::emit(Done &done)
     count(m_folders[done.index], done.result);
     const bool written = write(done);
     if (done.keep) {
-        m_sessions[done.index] = std::move(done.result.session);
+        // A folder whose pass cannot begin waits for nothing.
+        if (!done.result.renameRefused()) {
+            m_sessions[done.index] = std::move(done.result.session);
+            m_renamePlans[done.index] = std::move(done.result.renamePlan);
+        }
         m_plans[done.index] = std::move(done.result.undoPlan);
     }
     return written && !stopRequested();
@@ -138,7 +144,9 @@ bool Runner::emit(Done &done)
 void Runner::count(const Folder &folder, const FolderResult &result)
 {
     m_anyGivenRead = m_anyGivenRead || (result.read() && folder.given);
-    m_trouble = m_trouble || !result.read() || result.incomplete() || result.notAllRenamed() || result.undoTrouble();
+    m_trouble = m_trouble || !result.read() || result.incomplete() || result.notAllRenamed() || result.undoTrouble() ||
+                result.renameRefused();
+    m_anyToRename = m_anyToRename || (result.session && !result.renameRefused());
     m_selectionMissing = m_selectionMissing || result.unmatchedName.has_value();
 }
 

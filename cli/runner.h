@@ -48,9 +48,11 @@ private:
     std::vector<Folder> m_folders;
     Progress m_progress;
     FolderJob m_job;
-    std::vector<std::unique_ptr<engine::Session>> m_sessions; // from the question to the pass
-    std::vector<std::unique_ptr<engine::UndoPlan>> m_plans;   // from the question to the undo
+    std::vector<std::unique_ptr<engine::Session>> m_sessions;       // from the question to the pass
+    std::vector<std::unique_ptr<engine::RenamePlan>> m_renamePlans; // with them: each holds its folder's lock
+    std::vector<std::unique_ptr<engine::UndoPlan>> m_plans;         // from the question to the undo
     bool m_anyGivenRead = false;
+    bool m_anyToRename = false; // some folder's pass may go ahead once the user says yes
     bool m_trouble = false;
     bool m_selectionMissing = false;
     bool m_outputFailed = false;

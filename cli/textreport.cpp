@@ -133,14 +133,16 @@ void TextReport::output(const Folder &folder, const FolderResult &result, Output
         break;
     case FolderResult::Kind::Pass:
         writeMoves(*result.pass, out);
-        out.text() += passSummary(result.pass->processed, result.pass->renamed) + "\n";
+        out.text() += passSummary(result.pass->processed, result.pass->renamed, result.pass->stopped) + "\n";
         break;
     case FolderResult::Kind::UndoPlan:
         writeUndo(result.undoPlan.get(), nullptr, out);
         break;
     case FolderResult::Kind::Undo:
         writeUndo(result.undoPlan.get(), &*result.undone, out);
-        out.text() += undoSummary(std::int64_t(result.undone->rows.size()), result.undone->restored) + "\n";
+        out.text() +=
+            undoSummary(std::int64_t(result.undone->rows.size()), result.undone->restored, result.undone->stopped) +
+            "\n";
         break;
     }
 }

@@ -23,6 +23,7 @@ struct FileState
     std::int64_t size = 0;
     std::int64_t modifiedNs = 0; // modification time, nanoseconds since the epoch
     std::int64_t changedNs = 0;  // change time, likewise
+    std::int64_t bornNs = -1;    // a folder's creation time where the file system keeps one; -1 otherwise
 
     bool sameFile(const FileState &other) const { return device == other.device && inode == other.inode; }
     friend bool operator==(const FileState &, const FileState &) = default;
@@ -90,7 +91,8 @@ public:
     virtual SysResult<Folder> openFolder(const std::string &path) = 0;
     // Opens folder `name` directly inside `parent` without following a link (ENOTDIR or ELOOP for one).
     virtual SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) = 0;
-    // Who the open folder is: device and inode tell a folder reached by two paths.
+    // Who the open folder is: device and inode tell a folder reached by two paths, and its creation time,
+    // where the file system keeps one, tells it from a later folder that was given the same inode.
     virtual SysResult<FileState> folderState(const Folder &folder) = 0;
     // Appends the entries of `folder`; on a failure part-way what came before stays, and the errno says why.
     virtual SysStatus list(const Folder &folder, Listing &out) = 0;
@@ -189,7 +191,7 @@ public:
     ~ReadSlot()
     {
         if (m_open)
-            m_fs.close();
+            (void)m_fs.close(); // a way out that already failed: its own error is the one told
     }
     ReadSlot(const ReadSlot &) = delete;
     ReadSlot &operator=(const ReadSlot &) = delete;

@@ -3,7 +3,9 @@
 
 #include "engine/hex.h"
 #include "engine/paths.h"
+#include "engine/privatename.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -137,6 +139,18 @@ std::optional<MoveMark> markOf(std::string_view text)
     return std::nullopt;
 }
 
+// A name a journal may give a file: plain, with no NUL, and none of the names a pass parks a file under.
+bool isSongName(std::string_view name)
+{
+    return isPlainName(name) && !isPrivateName(name);
+}
+
+// The other name of a mark: a plain name, which may be a private one.
+bool isOtherName(std::string_view name)
+{
+    return name.empty() || isPlainName(name);
+}
+
 // Reads one record into `pass`; the fault it shows, if any.
 class RecordReader
 {
@@ -147,16 +161,19 @@ public:
     {
         if (first)
             return header(f);
-        if (f[0] == "folder" && f.size() == 4)
+        const bool v2 = m_pass.version >= 2;
+        if (f[0] == "folder" && (f.size() == 4 || (v2 && f.size() == 5)))
             return folder(f);
-        if (f[0] == "pass" && f.size() == 2) {
-            m_pass.id = std::string(f[1]);
-            return m_pass.id.empty() ? JournalFault::Corrupt : JournalFault::None;
-        }
+        if (f[0] == "pass" && (f.size() == 2 || (v2 && f.size() == 3)))
+            return pass(f);
         if (f[0] == "move" && f.size() == 8)
             return move(f);
         if (f[0] == "done" && (f.size() == 3 || f.size() == 4))
-            return done(f);
+            return mark(f, false);
+        if (v2 && f[0] == "back" && f.size() == 2)
+            return back(f);
+        if (v2 && f[0] == "backdone" && (f.size() == 3 || f.size() == 4))
+            return mark(f, true);
         if (f[0] == "end" && f.size() == 2) {
             m_pass.ended = true;
             return numberOf<std::uint64_t>(f[1]) ? JournalFault::None : JournalFault::Corrupt;
@@ -169,13 +186,14 @@ public:
     }
 
 private:
-    static JournalFault header(const std::vector<std::string_view> &f)
+    JournalFault header(const std::vector<std::string_view> &f)
     {
         if (f.size() != 2 || f[0] != kMagic)
             return JournalFault::Corrupt;
         const std::optional<int> version = numberOf<int>(f[1]);
-        if (!version)
+        if (!version || *version < 1)
             return JournalFault::Corrupt;
+        m_pass.version = *version;
         return *version > kJournalVersion ? JournalFault::Newer : JournalFault::None;
     }
 
@@ -184,49 +202,90 @@ private:
         const std::optional<std::string> path = fromHex(f[1]);
         const auto device = numberOf<std::uint64_t>(f[2]);
         const auto inode = numberOf<std::uint64_t>(f[3]);
-        if (!path || !device || !inode)
+        const auto born = f.size() == 5 ? numberOf<std::int64_t>(f[4]) : std::optional<std::int64_t>(-1);
+        if (!path || path->empty() || !device || !inode || !born)
             return JournalFault::Corrupt;
         m_pass.folder = *path;
-        m_pass.folderDevice = *device;
-        m_pass.folderInode = *inode;
+        m_pass.folderIdentity.device = *device;
+        m_pass.folderIdentity.inode = *inode;
+        m_pass.folderIdentity.bornNs = *born;
+        return JournalFault::None;
+    }
+
+    JournalFault pass(const std::vector<std::string_view> &f)
+    {
+        m_pass.passId = std::string(f[1]);
+        const auto number = f.size() == 3 ? numberOf<std::uint64_t>(f[2]) : std::optional<std::uint64_t>(0);
+        if (!number || !isPlainName(m_pass.passId))
+            return JournalFault::Corrupt;
+        m_pass.passNumber = *number;
         return JournalFault::None;
     }
 
     JournalFault move(const std::vector<std::string_view> &f)
     {
-        JournalMove move;
-        const auto seq = numberOf<std::uint64_t>(f[1]);
+        const auto index = numberOf<std::uint64_t>(f[1]);
         const auto device = numberOf<std::uint64_t>(f[2]);
         const auto inode = numberOf<std::uint64_t>(f[3]);
         const auto size = numberOf<std::int64_t>(f[4]);
         const auto modified = numberOf<std::int64_t>(f[5]);
         std::optional<std::string> from = fromHex(f[6]);
         std::optional<std::string> to = fromHex(f[7]);
-        if (!seq || !device || !inode || !size || !modified || !from || !to || *seq != m_pass.moves.size())
+        if (!index || !device || !inode || !size || !modified || !from || !to || *index != m_pass.moves.size())
             return JournalFault::Corrupt;
-        if (!isPlainName(*from) || !isPlainName(*to))
-            return JournalFault::LeavesFolder;
-        m_pass.moves.push_back(
-            {*seq, std::move(*from), std::move(*to), {*device, *inode, *size, *modified}, std::nullopt, {}});
+        if (!isSongName(*from) || !isSongName(*to))
+            return JournalFault::BadName;
+        JournalMove &move = m_pass.moves.emplace_back();
+        move.index = *index;
+        move.from = std::move(*from);
+        move.to = std::move(*to);
+        move.file = {*device, *inode, *size, *modified};
         return JournalFault::None;
     }
 
-    JournalFault done(const std::vector<std::string_view> &f)
+    JournalFault back(const std::vector<std::string_view> &f)
     {
-        const auto seq = numberOf<std::uint64_t>(f[1]);
+        const auto index = numberOf<std::uint64_t>(f[1]);
+        if (!index || *index >= m_pass.moves.size())
+            return JournalFault::Corrupt;
+        JournalMove &move = m_pass.moves[*index];
+        // An undo that stopped before this file may come back to it: each try begins afresh.
+        move.undoTries = static_cast<std::uint8_t>(std::min(move.undoTries + 1, 255));
+        move.undone.reset();
+        return JournalFault::None;
+    }
+
+    // A pass's mark ("done"), or an undo's ("backdone"). A mark is written once, but a file left under two
+    // names can be marked again once its second name is dropped.
+    JournalFault mark(const std::vector<std::string_view> &f, bool undo)
+    {
+        const auto index = numberOf<std::uint64_t>(f[1]);
         const std::optional<MoveMark> mark = markOf(f[2]);
         std::optional<std::string> leftOver = f.size() == 4 ? fromHex(f[3]) : std::string();
-        if (!seq || *seq >= m_pass.moves.size() || !mark || !leftOver || m_pass.moves[*seq].mark)
+        if (!index || *index >= m_pass.moves.size() || !mark || !leftOver)
             return JournalFault::Corrupt;
-        if (!leftOver->empty() && !isPlainName(*leftOver))
-            return JournalFault::LeavesFolder;
-        m_pass.moves[*seq].mark = *mark;
-        m_pass.moves[*seq].leftOver = std::move(*leftOver);
+        JournalMove &move = m_pass.moves[*index];
+        std::optional<MoveMark> &slot = undo ? move.undone : move.mark;
+        if ((slot && *slot != MoveMark::TwoNames) || (undo && move.undoTries == 0))
+            return JournalFault::Corrupt;
+        if (!isOtherName(*leftOver))
+            return JournalFault::BadName;
+        slot = *mark;
+        move.leftOver = std::move(*leftOver);
         return JournalFault::None;
     }
 
     JournalPass &m_pass;
 };
+
+std::string markRecord(std::string_view word, std::uint64_t index, MoveMark mark, const std::string &leftOver)
+{
+    LineWriter writer(40 + 2 * leftOver.size());
+    writer.word(word).number(index).word(markText(mark));
+    if (!leftOver.empty())
+        writer.hex(leftOver);
+    return writer.finish();
+}
 
 } // namespace
 
@@ -235,28 +294,30 @@ std::string journalLine(const std::string &record)
     return LineWriter(record.size() + 10).word(record).finish();
 }
 
-std::string headerLines(const std::string &folder, const FileState &folderIdentity, const std::string &id)
+std::string headerLines(const std::string &folder, const FileState &folderIdentity, const std::string &passId,
+                        std::uint64_t passNumber)
 {
     return LineWriter().word(kMagic).number(kJournalVersion).finish() +
-           LineWriter(64 + 2 * folder.size())
+           LineWriter(80 + 2 * folder.size())
                .word("folder")
                .hex(folder)
                .number(folderIdentity.device)
                .number(folderIdentity.inode)
+               .number(folderIdentity.bornNs)
                .finish() +
-           LineWriter().word("pass").word(id).finish();
+           LineWriter().word("pass").word(passId).number(passNumber).finish();
 }
 
 std::string moveLine(const JournalMove &move)
 {
-    return moveLine(move.seq, move.file, move.from, move.to);
+    return moveLine(move.index, move.file, move.from, move.to);
 }
 
-std::string moveLine(std::uint64_t seq, const RenamedFile &file, std::string_view from, std::string_view to)
+std::string moveLine(std::uint64_t index, const RenamedFile &file, std::string_view from, std::string_view to)
 {
     return LineWriter(96 + 2 * (from.size() + to.size()))
         .word("move")
-        .number(seq)
+        .number(index)
         .number(file.device)
         .number(file.inode)
         .number(file.size)
@@ -266,13 +327,19 @@ std::string moveLine(std::uint64_t seq, const RenamedFile &file, std::string_vie
         .finish();
 }
 
-std::string markLine(std::uint64_t seq, MoveMark mark, const std::string &leftOver)
+std::string markLine(std::uint64_t index, MoveMark mark, const std::string &leftOver)
 {
-    LineWriter writer(40 + 2 * leftOver.size());
-    writer.word("done").number(seq).word(markText(mark));
-    if (!leftOver.empty())
-        writer.hex(leftOver);
-    return writer.finish();
+    return markRecord("done", index, mark, leftOver);
+}
+
+std::string backLine(std::uint64_t index)
+{
+    return LineWriter().word("back").number(index).finish();
+}
+
+std::string backMarkLine(std::uint64_t index, MoveMark mark, const std::string &leftOver)
+{
+    return markRecord("backdone", index, mark, leftOver);
 }
 
 std::string endLine(std::uint64_t moves)
@@ -289,6 +356,11 @@ bool JournalParser::feed(std::string_view bytes)
 {
     while (!m_failed && !bytes.empty()) {
         const std::size_t end = bytes.find('\n');
+        if (m_partial.size() + std::min(end, bytes.size()) > kMaxJournalLine) {
+            ++m_number;
+            fail(JournalFault::Corrupt);
+            break;
+        }
         if (end == std::string_view::npos) {
             m_partial.append(bytes);
             break;
@@ -315,19 +387,23 @@ bool JournalParser::line(std::string_view full)
     JournalFault fault = JournalFault::Corrupt;
     if (space != std::string_view::npos && full.substr(space + 1) == crc.data())
         fault = RecordReader(m_reading.pass).read(fieldsOf(record), m_number == 1);
-    if (fault != JournalFault::None) {
-        m_reading.fault = fault;
-        m_reading.badLine = m_number;
-        m_failed = true;
-    }
+    if (fault != JournalFault::None)
+        fail(fault);
     return !m_failed;
+}
+
+void JournalParser::fail(JournalFault fault)
+{
+    m_reading.fault = fault;
+    m_reading.badLine = m_number;
+    m_failed = true;
+    m_partial.clear();
 }
 
 JournalReading JournalParser::finish()
 {
-    // A pass killed before its header was out leaves nothing to undo.
-    if (!m_failed && m_number > 0 && (m_reading.pass.id.empty() || m_reading.pass.folder.empty()))
-        m_reading.fault = JournalFault::Corrupt;
+    if (!m_failed && (m_reading.pass.passId.empty() || m_reading.pass.folder.empty()))
+        m_reading.fault = JournalFault::HeaderCut;
     return std::move(m_reading);
 }
 

@@ -29,6 +29,10 @@ PosixCalls PosixCalls::system()
         [](clockid_t clock, timespec *now) { return ::clock_gettime(clock, now); },
         [](int fd, const void *buffer, std::size_t n) { return ::write(fd, buffer, n); },
         [](int fd) { return ::fsync(fd); },
+        [](int fd) { return ::fdatasync(fd); },
+        [](int dirFd, const char *path, int flags, unsigned mask, struct statx *out) {
+            return ::statx(dirFd, path, flags, mask, out);
+        },
         [](int dirFd, const char *path, mode_t mode) { return ::mkdirat(dirFd, path, mode); },
         [](int fd, int operation) { return ::flock(fd, operation); },
         [](int fd, off_t length) { return ::ftruncate(fd, length); },

@@ -30,6 +30,8 @@ struct PosixCalls
     std::function<int(clockid_t clock, timespec *now)> clock_gettime;
     std::function<ssize_t(int fd, const void *buffer, std::size_t n)> write;
     std::function<int(int fd)> fsync;
+    std::function<int(int fd)> fdatasync;
+    std::function<int(int dirFd, const char *path, int flags, unsigned mask, struct statx *out)> statx;
     std::function<int(int dirFd, const char *path, mode_t mode)> mkdirat;
     std::function<int(int fd, int operation)> flock;
     std::function<int(int fd, off_t length)> ftruncate;

@@ -123,7 +123,14 @@ SysResult<FileState> PosixFileSystem::folderState(const Folder &folder)
     };
     if (m_calls.fstat(folder.id(), &st) != 0)
         return SysStatus::failure(errno);
-    return stateOf(st);
+    FileState state = stateOf(st);
+    // Not every file system keeps a creation time; without one the folder is known by device and inode.
+    struct statx born
+    {
+    };
+    if (m_calls.statx(folder.id(), "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME) != 0)
+        state.bornNs = std::int64_t(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec;
+    return state;
 }
 
 void PosixFileSystem::closeFolder(int id)

@@ -15,16 +15,14 @@
 #include "engine/titlecache.h"
 #include "engine/titlelookup.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
 namespace kelvaro::engine {
 
 namespace {
-
-// The moves of this many rows go into the journal with one write, before any of them is made: the
-// journal then costs a system call per batch, not per file.
-constexpr std::size_t kBatch = 64;
 
 MoveMark markOf(const RowOutcome &row)
 {
@@ -38,8 +36,8 @@ struct Planned
 {
     RowOutcome outcome; // its status stands unless `move` is set
     bool move = false;
-    FileState state; // who the file is
-    std::uint64_t seq = 0;
+    FileState state;         // who the file is
+    std::uint64_t index = 0; // its place among the pass's moves
 };
 
 class Pass
@@ -54,7 +52,7 @@ public:
     void run();
 
 private:
-    bool begin(const Folder &folder);
+    bool begin();
     Planned plan(const Folder &folder, std::size_t row);
     Planned planFromPreview(const Folder &folder, std::size_t row, std::string oldName);
     Planned planNow(const Folder &folder, std::string oldName);
@@ -79,7 +77,11 @@ private:
 void Pass::run()
 {
     SysResult<Folder> folder = m_fs.openFolder(m_session.workPath);
-    const SysResult<FileState> identity = folder ? m_fs.folderState(*folder) : folder.status();
+    SysResult<FileState> identity = folder ? m_fs.folderState(*folder) : folder.status();
+    // A folder swapped for another since the question is not the folder the user said yes to.
+    if (identity && m_plan.state == RenamePlan::State::Ready && m_plan.journals &&
+        (!identity->sameFile(m_plan.identity) || identity->bornNs != m_plan.identity.bornNs))
+        identity = SysStatus::failure(ESTALE);
     if (!identity) {
         for (std::size_t i = 0; i < m_session.table.rowCount(); ++i)
             if (m_session.inScope(i))
@@ -88,22 +90,25 @@ void Pass::run()
     }
     m_identity = *identity;
     m_folder = std::move(*folder);
-    if (!begin(*m_folder))
-        return;
+    m_passId = std::to_string(m_fs.nowNs()) + "-" + std::to_string(m_options.pid);
+    if (m_plan.journals)
+        m_outcome.recovered = recoverCutMoves(*m_plan.journals, m_fs, *m_folder, m_identity);
     m_outcome.rows.reserve(m_plan.files);
     std::vector<Planned> batch;
+    std::size_t batchSize = kFirstBatch;
     for (std::size_t i = 0; i < m_session.table.rowCount() && !m_outcome.stopped;) {
         batch.clear();
-        for (; i < m_session.table.rowCount() && batch.size() < kBatch; ++i)
+        for (; i < m_session.table.rowCount() && batch.size() < batchSize; ++i)
             if (m_session.inScope(i))
                 batch.push_back(plan(*m_folder, i));
+        batchSize = std::min(batchSize * 2, kLastBatch);
         if (!writeMoves(batch))
             break;
         for (Planned &planned : batch) {
             m_outcome.stopped = m_outcome.stopped || stopRequested();
             if (m_outcome.stopped) {
                 if (planned.move && m_journal)
-                    m_journal->add(markLine(planned.seq, MoveMark::Kept, {}));
+                    m_journal->add(markLine(planned.index, MoveMark::Kept, {}));
                 continue;
             }
             if (planned.move)
@@ -114,21 +119,17 @@ void Pass::run()
     end();
 }
 
-// Finishes what an earlier run left cut short, and opens this pass's journal.
-bool Pass::begin(const Folder &folder)
+// Opens this pass's journal, at its first move: a pass that moves nothing leaves none.
+bool Pass::begin()
 {
-    m_passId = std::to_string(m_fs.nowNs()) + "-" + std::to_string(m_options.pid);
-    if (!m_plan.journal)
-        return true;
-    m_outcome.recovered = recoverCutMoves(*m_plan.journal, m_fs, folder, m_identity);
     SysResult<std::unique_ptr<JournalFile>> journal =
-        m_plan.journal->begin(m_session.workPath, m_identity, m_fs.nowNs(), m_options.pid);
+        m_plan.journals->begin(m_session.workPath, m_identity, m_fs.nowNs(), m_options.pid);
     if (!journal) {
         m_outcome.journalError = journal.error();
         return false;
     }
     m_journal = std::move(*journal);
-    m_passId = m_journal->entry().stamp;
+    m_passId = m_journal->entry().passId;
     return true;
 }
 
@@ -140,7 +141,7 @@ Planned Pass::plan(const Folder &folder, std::size_t row)
     std::string name = std::move(m_session.table.List1[row]);
     Planned planned = previewed ? planFromPreview(folder, row, std::move(name)) : planNow(folder, std::move(name));
     if (planned.move)
-        planned.seq = m_moves++;
+        planned.index = m_moves++;
     ++m_session.serials;
     return planned;
 }
@@ -220,13 +221,18 @@ Planned Pass::planNow(const Folder &folder, std::string oldName)
 // pass: no file is moved without its move in the journal.
 bool Pass::writeMoves(std::vector<Planned> &batch)
 {
-    if (!m_journal)
+    if (!m_plan.journals)
         return true;
+    const bool moves = std::any_of(batch.begin(), batch.end(), [](const Planned &planned) { return planned.move; });
+    if (!moves && !(m_journal && m_journal->hasPending()))
+        return true;
+    if (!m_journal && !begin())
+        return false;
     for (const Planned &planned : batch)
         if (planned.move)
-            m_journal->add(moveLine(planned.seq, RenamedFile::of(planned.state), planned.outcome.oldName,
+            m_journal->add(moveLine(planned.index, RenamedFile::of(planned.state), planned.outcome.oldName,
                                     planned.outcome.newName));
-    if (const SysStatus written = m_journal->flush(); !written) {
+    if (const SysStatus written = m_journal->sync(); !written) {
         m_outcome.journalError = written.error();
         return false;
     }
@@ -238,12 +244,12 @@ void Pass::move(const Folder &folder, Planned &planned)
     RowOutcome &row = planned.outcome;
     // The move refuses a taken name itself, so no separate existence test is needed.
     const MoveResult moved =
-        m_fs.move(folder, row.oldName, row.newName, privateName(m_passId, planned.seq, PrivateUse::Move));
+        m_fs.move(folder, row.oldName, row.newName, privateName(m_passId, planned.index, PrivateUse::Move));
     row.status = statusOfMove(moved);
     row.error = moved.error;
     row.leftOver = moved.leftOver;
     if (m_journal)
-        m_journal->add(markLine(planned.seq, markOf(row), row.leftOver));
+        m_journal->add(markLine(planned.index, markOf(row), row.leftOver));
     if (row.status == RowStatus::Renamed) {
         if (const SysResult<FileState> after = m_fs.fileState(folder, row.newName))
             m_session.titles.moved(row.oldName, row.newName, *after);
@@ -258,33 +264,47 @@ void Pass::take(RowOutcome row)
     m_outcome.rows.push_back(std::move(row));
 }
 
-// Closes the journal and makes the renames durable.
+// Closes the journal and makes the renames durable. A file left under two names keeps the journal open: the
+// next run finishes its move.
 void Pass::end()
 {
     if (m_journal) {
         m_journal->add(endLine(m_moves));
-        const SysStatus closed = m_plan.journal->settle(m_identity, *m_journal, JournalState::Closed);
+        const bool twoNames = std::any_of(m_outcome.rows.begin(), m_outcome.rows.end(), [](const RowOutcome &row) {
+            return row.status == RowStatus::LeftUnderTwoNames;
+        });
+        const SysStatus closed =
+            m_plan.journals->rename(*m_journal, twoNames ? JournalState::Open : JournalState::Closed);
         m_journal.reset();
-        m_plan.journal->prune(m_identity);
         // Closing can fail after every move is on record: the renames stand, and the next pass closes it.
         if (!closed && m_outcome.journalError == 0)
             m_outcome.journalCloseError = closed.error();
+        if (const SysStatus pruned = m_plan.journals->prune(); !pruned && m_outcome.journalCloseError == 0)
+            m_outcome.journalCloseError = pruned.error();
     }
-    (void)m_fs.syncFolder(*m_folder); // best effort: a crash can still lose a rename, never a file
+    (void)m_fs.syncFolder(*m_folder); // best effort: the journal can finish a rename a crash lost
 }
 
 } // namespace
 
-RenamePlan planRename(const Session &session, FileSystem &fs, JournalStore *journal)
+RenamePlan planRename(const Session &session, FileSystem &fs, JournalStore *store)
 {
     RenamePlan plan;
-    plan.journal = journal;
     for (std::size_t i = 0; i < session.table.rowCount(); ++i)
         plan.files += session.inScope(i) ? 1 : 0;
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    if (!folder) {
+    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    if (!identity) {
         plan.state = RenamePlan::State::FolderUnreadable;
-        plan.error = folder.error();
+        plan.error = identity.error();
+        return plan;
+    }
+    plan.identity = *identity;
+    if (store) {
+        plan.journals = store->open(*identity, "rename", plan.store);
+        if (!plan.journals)
+            plan.state =
+                plan.store.kind == StoreProblem::Kind::Busy ? RenamePlan::State::Busy : RenamePlan::State::StoreRefused;
     }
     return plan;
 }
@@ -292,6 +312,8 @@ RenamePlan planRename(const Session &session, FileSystem &fs, JournalStore *jour
 RenameOutcome runRename(Session &session, FileSystem &fs, RenamePlan &plan, const PassOptions &options)
 {
     RenameOutcome outcome;
+    if (plan.state == RenamePlan::State::Busy || plan.state == RenamePlan::State::StoreRefused)
+        return outcome; // nothing may move without its journal
     session.serials = 0;
     session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
     Pass(session, fs, plan, options, outcome).run();

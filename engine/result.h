@@ -10,7 +10,7 @@ namespace kelvaro::engine {
 
 // What a call on the file system gave when it gives nothing else: success, or the errno that stopped it.
 // A file that fails is ordinary data here, never an exception.
-class SysStatus
+class [[nodiscard]] SysStatus
 {
 public:
     SysStatus() = default;
@@ -26,7 +26,7 @@ private:
 };
 
 // A value, or the errno that stopped the call that was to give it.
-template <typename T> class SysResult
+template <typename T> class [[nodiscard]] SysResult
 {
 public:
     SysResult(T value) : m_value(std::move(value)) {} // NOLINT(google-explicit-constructor): returned as is

@@ -5,6 +5,7 @@
 #include "engine/session.h"
 #include "engine/whereabouts.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace kelvaro::engine {
@@ -42,14 +43,14 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
     const Whereabouts where = locate(fs, folder, move, passId);
     for (const std::string &name : where.privates)
         if (where.from || where.to)
-            fs.dropSecondName(folder, name, move.file.state(), name);
+            (void)fs.dropSecondName(folder, name, move.file.state(), name); // a name left is named by the scan
     if (where.from && !where.to) {
         row.status = UndoStatus::AlreadyBack;
         return row;
     }
     if (where.from) { // a move cut short after its link: the new name is the second one
         const SysStatus dropped =
-            fs.dropSecondName(folder, move.to, move.file.state(), privateName(passId, move.seq, PrivateUse::Undo));
+            fs.dropSecondName(folder, move.to, move.file.state(), privateName(passId, move.index, PrivateUse::Undo));
         row.status = dropped ? UndoStatus::Restored : UndoStatus::LeftUnderTwoNames;
         row.error = dropped.error();
         row.leftOver = dropped ? std::string() : move.to;
@@ -58,11 +59,82 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
     const std::string current = where.to ? move.to : where.privates.empty() ? std::string() : where.privates.front();
     if (current.empty())
         return row;
-    const MoveResult moved = fs.move(folder, current, move.from, privateName(passId, move.seq, PrivateUse::Undo));
+    const MoveResult moved = fs.move(folder, current, move.from, privateName(passId, move.index, PrivateUse::Undo));
     row.status = statusOf(moved);
     row.error = moved.error;
     row.leftOver = moved.leftOver;
     return row;
+}
+
+MoveMark markOf(const UndoRow &row)
+{
+    switch (row.status) {
+    case UndoStatus::Restored:
+    case UndoStatus::AlreadyBack:
+        return MoveMark::Moved;
+    case UndoStatus::LeftUnderTwoNames:
+        return MoveMark::TwoNames;
+    case UndoStatus::Changed:
+    case UndoStatus::OldNameTaken:
+    case UndoStatus::Refused:
+        break;
+    }
+    return MoveMark::Kept;
+}
+
+// Whether the undo is to take this move back: the pass moved the file, and no undo has moved it back yet. A
+// file an undo left where it was is offered once more, while it is still the file renamed: one changed or
+// gone since can never go back, and one left twice no longer keeps the passes before it from undo.
+bool toTakeBack(FileSystem &fs, const Folder &folder, const JournalMove &move, const std::string &passId)
+{
+    if (move.undone == MoveMark::Moved || !wasMoved(fs, folder, move, passId))
+        return false;
+    if (move.undoTries == 0 || move.undone == MoveMark::TwoNames)
+        return true;
+    if (move.undoTries >= 2)
+        return false;
+    const Whereabouts where = locate(fs, folder, move, passId);
+    return where.to || !where.privates.empty();
+}
+
+// The plan's journal, read, when it is one to take back; otherwise the plan says why not.
+bool choose(UndoPlan &plan, FileSystem &fs, const Folder &folder, const JournalEntry &entry)
+{
+    plan.entry = entry;
+    plan.journalPath = plan.journals->pathOf(entry);
+    SysResult<JournalReading> read = plan.journals->read(entry);
+    if (!read) {
+        plan.state = UndoPlan::State::Unreadable;
+        plan.error = read.error();
+        return true;
+    }
+    JournalReading &reading = *read;
+    if (reading.fault == JournalFault::HeaderCut)
+        return false;
+    if (reading.fault != JournalFault::None) {
+        plan.state = UndoPlan::State::Damaged;
+        plan.fault = reading.fault;
+        plan.badLine = reading.badLine;
+        return true;
+    }
+    JournalPass &pass = reading.pass;
+    if (!isJournalsFolder(pass, plan.identity)) {
+        plan.state = UndoPlan::State::OtherFolder;
+        plan.passFolder = pass.folder;
+        return true;
+    }
+    if (pass.undone)
+        return false;
+    std::erase_if(pass.moves, [&](const JournalMove &move) { return !toTakeBack(fs, folder, move, pass.passId); });
+    if (pass.moves.empty())
+        return false;
+    plan.state = UndoPlan::State::Ready;
+    plan.cutShort = !pass.ended;
+    plan.again =
+        std::any_of(pass.moves.begin(), pass.moves.end(), [](const JournalMove &m) { return m.undoTries > 0; });
+    plan.passFolder = std::move(pass.folder);
+    plan.moves = std::move(pass.moves);
+    return true;
 }
 
 } // namespace
@@ -70,91 +142,124 @@ UndoRow undoMove(FileSystem &fs, const Folder &folder, const JournalMove &move, 
 UndoPlan planUndo(const Session &session, FileSystem &fs, JournalStore &store)
 {
     UndoPlan plan;
-    plan.store = &store;
-    const SysResult<Folder> opened = fs.openFolder(session.workPath);
-    const SysResult<FileState> found = opened ? fs.folderState(*opened) : opened.status();
-    if (!found) {
+    const SysResult<Folder> folder = fs.openFolder(session.workPath);
+    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    if (!identity) {
         plan.state = UndoPlan::State::FolderUnreadable;
-        plan.error = found.error();
+        plan.error = identity.error();
         return plan;
     }
-    const Folder &folder = *opened;
-    const FileState &identity = *found;
-    const SysResult<std::vector<JournalEntry>> entries = store.journals(identity);
-    if (!entries) {
-        plan.state = UndoPlan::State::Unreadable;
-        plan.error = entries.error();
+    plan.identity = *identity;
+    plan.journals = store.open(*identity, "undo", plan.store);
+    if (!plan.journals) {
+        plan.state =
+            plan.store.kind == StoreProblem::Kind::Busy ? UndoPlan::State::Busy : UndoPlan::State::StoreRefused;
         return plan;
     }
-    for (const JournalEntry &entry : *entries) {
-        if (entry.state == JournalState::Undone)
-            continue;
-        SysResult<JournalReading> read = store.read(identity, entry);
-        if (!read) {
-            plan.state = UndoPlan::State::Unreadable;
-            plan.error = read.error();
+    plan.recovered = recoverCutMoves(*plan.journals, fs, *folder, *identity);
+    const std::vector<JournalEntry> entries = plan.journals->entries();
+    for (const JournalEntry &entry : entries)
+        if (entry.state != JournalState::Undone && choose(plan, fs, *folder, entry))
             return plan;
-        }
-        JournalReading &reading = *read;
-        if (reading.fault != JournalFault::None) {
-            plan.state = UndoPlan::State::Damaged;
-            plan.fault = reading.fault;
-            plan.badLine = reading.badLine;
-            plan.entry = entry;
-            return plan;
-        }
-        if (reading.pass.undone)
-            continue;
-        std::vector<JournalMove> &moves = reading.pass.moves;
-        std::erase_if(moves, [&](const JournalMove &move) { return !wasMoved(fs, folder, move, reading.pass.id); });
-        if (moves.empty())
-            continue;
-        SysResult<std::unique_ptr<JournalFile>> journal = store.reopen(identity, entry);
-        if (!journal) {
-            plan.state = journal.error() == EWOULDBLOCK ? UndoPlan::State::Busy : UndoPlan::State::Unreadable;
-            plan.error = journal.error();
-            return plan;
-        }
-        plan.state = UndoPlan::State::Ready;
-        plan.entry = entry;
-        plan.moves = std::move(moves);
-        plan.pass = std::move(reading.pass);
-        plan.journal = std::move(*journal);
-        plan.identity = identity;
-        return plan;
-    }
+    plan.state = UndoPlan::State::Nothing;
     return plan;
 }
+
+bool everyFileBack(const UndoOutcome &outcome)
+{
+    return !outcome.stopped && outcome.journalError == 0 && outcome.folderError == 0 &&
+           std::all_of(outcome.rows.begin(), outcome.rows.end(), [](const UndoRow &row) {
+               return row.status == UndoStatus::Restored || row.status == UndoStatus::AlreadyBack;
+           });
+}
+
+namespace {
+
+// Takes the plan's moves back, newest first, in batches whose back lines are on disk before their first move.
+class Undoing
+{
+public:
+    Undoing(FileSystem &fs, const Folder &folder, UndoPlan &plan, JournalFile &journal, const PassOptions &options,
+            UndoOutcome &outcome)
+        : m_fs(fs), m_folder(folder), m_plan(plan), m_journal(journal), m_options(options), m_outcome(outcome)
+    {
+    }
+
+    void run()
+    {
+        std::vector<JournalMove> &moves = m_plan.moves;
+        m_outcome.rows.reserve(moves.size());
+        std::size_t batch = kFirstBatch;
+        for (std::size_t done = 0; done < moves.size() && !m_outcome.stopped; batch = std::min(batch * 2, kLastBatch)) {
+            const std::size_t end = std::min(moves.size(), done + batch);
+            for (std::size_t i = done; i < end; ++i)
+                m_journal.add(backLine(moves[moves.size() - 1 - i].index));
+            if (const SysStatus written = m_journal.sync(); !written) {
+                m_outcome.journalError = written.error();
+                return;
+            }
+            for (; done < end; ++done)
+                take(moves[moves.size() - 1 - done]);
+        }
+    }
+
+private:
+    void take(JournalMove &move)
+    {
+        m_outcome.stopped = m_outcome.stopped || (m_options.stop && m_options.stop->load());
+        if (m_outcome.stopped) {
+            m_journal.add(backMarkLine(move.index, MoveMark::Kept, {}));
+            return;
+        }
+        UndoRow row = undoMove(m_fs, m_folder, move, m_passId);
+        m_journal.add(backMarkLine(move.index, markOf(row), row.leftOver));
+        // The move is spent: its names go to the row rather than be held twice.
+        row.newName = std::move(move.to);
+        row.oldName = std::move(move.from);
+        if (row.status == UndoStatus::Restored)
+            ++m_outcome.restored;
+        m_outcome.rows.push_back(std::move(row));
+    }
+
+    FileSystem &m_fs;
+    const Folder &m_folder;
+    UndoPlan &m_plan;
+    JournalFile &m_journal;
+    const PassOptions &m_options;
+    UndoOutcome &m_outcome;
+    std::string m_passId = m_journal.entry().passId;
+};
+
+} // namespace
 
 UndoOutcome runUndo(const Session &session, FileSystem &fs, UndoPlan &plan, const PassOptions &options)
 {
     UndoOutcome outcome;
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
     const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
-    if (!identity || !identity->sameFile(plan.identity)) {
+    if (!identity || !identity->sameFile(plan.identity) || identity->bornNs != plan.identity.bornNs) {
         outcome.folderError = identity ? ESTALE : identity.error();
         return outcome;
     }
-    outcome.rows.reserve(plan.moves.size());
-    // Newest first: a file may have taken the old name of one moved before it.
-    for (auto move = plan.moves.rbegin(); move != plan.moves.rend(); ++move) {
-        if (options.stop && options.stop->load()) {
-            outcome.stopped = true;
-            break;
-        }
-        UndoRow row = undoMove(fs, *folder, *move, plan.pass.id);
-        // The move is spent: its names go to the row rather than be held twice.
-        row.newName = std::move(move->to);
-        row.oldName = std::move(move->from);
-        if (row.status == UndoStatus::Restored)
-            ++outcome.restored;
-        outcome.rows.push_back(std::move(row));
+    SysResult<std::unique_ptr<JournalFile>> journal = plan.journals->reopen(plan.entry);
+    SysStatus open = journal ? plan.journals->rename(**journal, JournalState::Open) : journal.status();
+    if (!open) {
+        outcome.journalError = open.error();
+        return outcome;
     }
-    if (!outcome.stopped && plan.journal) {
-        plan.journal->add(undoneLine(fs.nowNs()));
-        (void)plan.store->settle(plan.identity, *plan.journal, JournalState::Undone);
-    }
-    (void)fs.syncFolder(*folder); // best effort: the moves back are made
+    Undoing(fs, *folder, plan, **journal, options, outcome).run();
+    JournalState state = JournalState::Closed;
+    if (std::any_of(outcome.rows.begin(), outcome.rows.end(),
+                    [](const UndoRow &row) { return row.status == UndoStatus::LeftUnderTwoNames; }))
+        state = JournalState::Open;
+    else if (everyFileBack(outcome))
+        state = JournalState::Undone;
+    if (state == JournalState::Undone)
+        (*journal)->add(undoneLine(fs.nowNs()));
+    if (outcome.journalError == 0)
+        if (const SysStatus named = plan.journals->rename(**journal, state); !named)
+            outcome.journalError = named.error();
+    (void)fs.syncFolder(*folder); // best effort: the moves back are made, and their journal is on disk
     return outcome;
 }
 

@@ -22,7 +22,7 @@ Whereabouts locate(FileSystem &fs, const Folder &folder, const JournalMove &move
     where.from = holds(fs, folder, move.from, move);
     where.to = holds(fs, folder, move.to, move);
     for (const PrivateUse use : kPrivateUses) {
-        std::string name = privateName(passId, move.seq, use);
+        std::string name = privateName(passId, move.index, use);
         if (holds(fs, folder, name, move))
             where.privates.push_back(std::move(name));
     }

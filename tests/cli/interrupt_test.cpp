@@ -90,7 +90,8 @@ TEST(CliInterrupt, SigintInThePassEndsItAfterTheFileInHandWithAReport)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(readFile(out.file("out")), "01.mp3  →  歌1.mp3\n改名完成，共1个文件，成功转换了1文件\n");
+    EXPECT_EQ(readFile(out.file("out")), "01.mp3  →  歌1.mp3\n改名中途停止，共1个文件，成功转换了1文件\n")
+        << "a stopped pass says it stopped";
     EXPECT_NE(readFile(out.file("err")).find("stopped"), std::string::npos);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"02.mp3", "03.mp3", "04.mp3", "05.mp3", "歌1.mp3"}));
     const std::vector<std::string> journals = journalsIn(state.path());

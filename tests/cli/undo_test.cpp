@@ -89,18 +89,20 @@ TEST_F(CliUndo, ADamagedJournalIsRefusedAndNothingMoves)
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"03.mp3", "七里香.mp3", "晴天.mp3"}));
 }
 
-// No journal, no rename: a store that cannot be written stops the pass before its first move, and the run
-// says so and fails.
-TEST_F(CliUndo, AJournalThatCannotBeWrittenStopsThePassAndFailsTheRun)
+// No journal, no rename: a store that cannot be used stops the pass before its first move, and the run
+// says what is wrong, where, and fails.
+TEST_F(CliUndo, AStoreThatCannotBeUsedStopsThePassAndFailsTheRun)
 {
     writeAlbum();
     const std::string notAFolder = state.write("store", "a file where the journals would go");
     const Result r = runCli({"--rename", "--yes", dir.path()}, {}, false,
                             [&](kelvaro::cli::Environment &env) { env.journalRoot = notAFolder; });
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("kelvaro-cli: cannot write the journal of '" + dir.path() + "': "), std::string::npos)
-        << r.err;
+    EXPECT_EQ(r.err, "kelvaro-cli: the journal store '" + notAFolder +
+                         "' is not a folder of its own (it is a link, or no folder); nothing renamed in '" +
+                         dir.path() + "'\n");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3"}));
+    EXPECT_EQ(readFile(notAFolder), "a file where the journals would go");
 }
 
 TEST_F(CliUndo, UndoTakesNoOptionThatWouldChangeWhatItTakesBack)

@@ -99,6 +99,21 @@ protected:
         session.workPath = dir.path();
         return session;
     }
+    // The folder's place in the store.
+    std::string placeOf(FileSystem &fs) const
+    {
+        const SysResult<Folder> folder = fs.openFolder(dir.path());
+        const FileState identity = *fs.folderState(*folder);
+        return state.path() + "/" + std::to_string(identity.device) + "-" + std::to_string(identity.inode);
+    }
+    // The path of the folder's newest journal.
+    std::string newestJournal(FileSystem &fs) const
+    {
+        std::string newest;
+        for (const auto &entry : std::filesystem::directory_iterator(placeOf(fs)))
+            newest = std::max(newest, entry.path().string());
+        return newest;
+    }
 
     TempDir dir;
     TempDir state;
@@ -184,6 +199,7 @@ TEST_F(Undo, APassAndItsUndoGiveBackTheFolderAsItWas)
         ASSERT_EQ(plan.state, UndoPlan::State::Ready);
         EXPECT_EQ(plan.moves.size(), std::size_t(outcome.renamed));
         const UndoOutcome undone = runUndo(sessionOf(folder), fs, plan, {});
+        plan = UndoPlan(); // lets go of the folder
         EXPECT_EQ(undone.restored, outcome.renamed);
         EXPECT_EQ(snapshot(folder), before);
         EXPECT_EQ(planUndo(sessionOf(folder), fs, roundStore).state, UndoPlan::State::Nothing)
@@ -279,8 +295,8 @@ TEST_F(Undo, TheNextPassFinishesAMoveCutShortAndUndoGoesBackThroughBoth)
         session.workPath = folder.path();
         scan(session, fs, 1);
         const RenameOutcome outcome = renameConfirmed(session, fs, &store2, {.pid = 8});
-        ASSERT_EQ(outcome.recovered.size(), 1u);
-        EXPECT_EQ(outcome.recovered[0].mark, MoveMark::Moved);
+        ASSERT_EQ(outcome.recovered.finished.size(), 1u);
+        EXPECT_EQ(outcome.recovered.finished[0].mark, MoveMark::Moved);
         for (const RowOutcome &row : outcome.rows)
             EXPECT_NE(row.status, RowStatus::NameTaken) << row.oldName;
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"七里香.mp3", "晴天.mp3"})) << "one name each";
@@ -327,7 +343,16 @@ TEST_F(Undo, EachFileGoesBackOnlyWhileItIsTheOneMovedAndItsOldNameIsFree)
     EXPECT_EQ(readFile(dir.file("01.mp3")), "a new file under the old name");
     EXPECT_EQ(readFile(dir.file("晴天.mp3")), tagged("晴天"));
     EXPECT_EQ(readFile(dir.file("七里香.mp3")), "another file under the new name");
-    undo(fs, UndoPlan::State::Nothing);
+
+    // The file whose old name was taken is offered once more; those changed or gone never can go back.
+    UndoPlan again = planUndo(workFolder(), fs, store);
+    ASSERT_EQ(again.state, UndoPlan::State::Ready);
+    EXPECT_TRUE(again.again);
+    ASSERT_EQ(again.moves.size(), 1u);
+    EXPECT_EQ(again.moves[0].to, "晴天.mp3");
+    EXPECT_EQ(runUndo(workFolder(), fs, again, {}).rows[0].status, UndoStatus::OldNameTaken);
+    again = UndoPlan();
+    undo(fs, UndoPlan::State::Nothing); // left twice: it no longer holds the passes before it back
 }
 
 TEST_F(Undo, UndoingAgainGoesOnePassFurtherBack)
@@ -345,21 +370,22 @@ TEST_F(Undo, UndoingAgainGoesOnePassFurtherBack)
     undo(fs, UndoPlan::State::Nothing);
 }
 
-// A pass stopped before its journal's header was out leaves an empty journal: the next pass closes it as it
-// is, and undo still reaches the passes before it.
+// A pass stopped before its journal's header was out leaves an empty journal, or one cut inside its header:
+// it moved nothing, so the next run removes it, and undo still reaches the passes before it.
 TEST_F(Undo, AJournalWithoutItsHeaderNeverHidesThePassesBeforeIt)
 {
-    dir.write("01.mp3", tagged("晴天"));
-    PosixFileSystem fs;
-    const Snapshot before = snapshot(dir);
-    ASSERT_EQ(rename(fs).renamed, 1);
-    std::string place;
-    for (const auto &folder : std::filesystem::directory_iterator(state.path()))
-        place = folder.path().string();
-    std::ofstream(place + "/" + JournalEntry{"99999999999999999999-7", JournalState::Open}.fileName());
-    EXPECT_EQ(rename(fs).renamed, 0) << "named so already; its recovery takes up the empty journal";
-    EXPECT_EQ(undo(fs).restored, 1);
-    EXPECT_EQ(snapshot(dir), before);
+    for (const std::string &left : {std::string(), std::string("kelvaro-journal 2 ba5ff4a5\nfold")}) {
+        SCOPED_TRACE(left.size());
+        dir.write("01.mp3", tagged("晴天"));
+        PosixFileSystem fs;
+        const Snapshot before = snapshot(dir);
+        ASSERT_EQ(rename(fs).renamed, 1);
+        const std::string cut = placeOf(fs) + "/" + JournalEntry{"9999999999-x-7", JournalState::Open}.fileName();
+        std::ofstream(cut) << left;
+        EXPECT_EQ(undo(fs).restored, 1);
+        EXPECT_FALSE(std::filesystem::exists(cut)) << "nothing in it to keep";
+        EXPECT_EQ(snapshot(dir), before);
+    }
 }
 
 TEST_F(Undo, ADamagedJournalIsRefusedAndMovesNothing)
@@ -367,11 +393,7 @@ TEST_F(Undo, ADamagedJournalIsRefusedAndMovesNothing)
     dir.write("01.mp3", tagged("晴天"));
     PosixFileSystem fs;
     ASSERT_EQ(rename(fs).renamed, 1);
-    const SysResult<Folder> folder = fs.openFolder(dir.path());
-    const FileState identity = *fs.folderState(*folder);
-    const std::string name = store.journals(identity)->front().fileName();
-    const std::string path =
-        state.path() + "/" + std::to_string(identity.device) + "-" + std::to_string(identity.inode) + "/" + name;
+    const std::string path = newestJournal(fs);
     std::string text = readFile(path);
     text[text.find("move 0") + 8] ^= 1;
     std::filesystem::remove(path);
@@ -396,12 +418,14 @@ TEST_F(Undo, APassNeverMovesAFileItCouldNotJournal)
     Session session;
     session.workPath = dir.path();
     scan(session, fs, 1);
-    const RenameOutcome none = renameConfirmed(session, fs, &blocked, {.pid = 42});
-    EXPECT_EQ(none.journalError, ENOTDIR);
+    RenamePlan refused = planRename(session, fs, &blocked);
+    EXPECT_EQ(refused.state, RenamePlan::State::StoreRefused);
+    EXPECT_EQ(refused.store.error, ENOTDIR);
+    const RenameOutcome none = runRename(session, fs, refused, {.pid = 42});
     EXPECT_EQ(none.processed, 0);
     EXPECT_EQ(snapshot(dir), before);
 
-    // Full after the header and the first batch: the first 64 files are renamed, the rest are not.
+    // Full after the lock's note and the first batch: the first 64 files are renamed, the rest are not.
     PosixCalls calls = PosixCalls::system();
     auto writes = std::make_shared<int>(0);
     calls.write = [writes](int fd, const void *buffer, std::size_t n) -> ssize_t {
@@ -427,7 +451,7 @@ TEST_F(Undo, AJournalThatCannotBeClosedLeavesThePassDoneAndUndoable)
     dir.write("02.mp3", tagged("七里香"));
     const Snapshot before = snapshot(dir);
     PosixCalls calls = PosixCalls::system();
-    calls.fsync = [](int) {
+    calls.renameat2 = [](int, const char *, int, const char *, unsigned) {
         errno = EIO;
         return -1;
     };
@@ -462,10 +486,8 @@ TEST_F(Undo, AStoppedPassEndsAfterTheFileInHandAndClosesItsJournal)
     EXPECT_TRUE(outcome.stopped);
     EXPECT_EQ(outcome.renamed, 2);
     EXPECT_EQ(outcome.rows.size(), 2u);
-    const SysResult<Folder> folder = fs.openFolder(dir.path());
-    const FileState identity = *fs.folderState(*folder);
-    const JournalEntry newest = store.journals(identity)->front();
-    EXPECT_EQ(newest.state, JournalState::Closed) << "closed, not cut";
-    EXPECT_TRUE(store.read(identity, newest)->pass.ended);
+    const std::string newest = newestJournal(fs);
+    EXPECT_TRUE(newest.ends_with(".journal")) << "closed, not cut: " << newest;
+    EXPECT_TRUE(readJournal(readFile(newest)).pass.ended);
     EXPECT_EQ(undo(fs).restored, 2);
 }

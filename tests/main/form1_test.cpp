@@ -519,7 +519,7 @@ void Form1Test::renamesAfterConfirmation()
     QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Change"), Qt::LeftButton);
 
     QCOMPARE(boxes.shown.size(), ok ? 2 : 1);
-    QCOMPARE(boxes.shown[0].text, QStringLiteral("确实要进行文件改名？这是不可逆转的操作！"));
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("确实要进行文件改名？改名以后可以用“撤销上次改名”改回来。"));
     QCOMPARE(boxes.shown[0].title, QStringLiteral("确认"));
     QVERIFY(boxes.shown[0].buttons == MessageButtons::OkCancel);
     QVERIFY(boxes.shown[0].normalPointer);
@@ -545,13 +545,13 @@ void Form1Test::anEmptyFolderStillAsksAndReports()
     const BoxAnswerer boxes(true);
     QTest::mouseClick(m_window->findChild<QToolButton *>("Com_Change"), Qt::LeftButton);
     QCOMPARE(boxes.shown.size(), 2);
-    QCOMPARE(boxes.shown[0].text, QStringLiteral("确实要进行文件改名？这是不可逆转的操作！"));
+    QCOMPARE(boxes.shown[0].text, QStringLiteral("确实要进行文件改名？改名以后可以用“撤销上次改名”改回来。"));
     QCOMPARE(boxes.shown[1].text, QStringLiteral("改名完成，共0个文件，成功转换了0文件"));
     QCOMPARE(boxes.shown[1].title, QStringLiteral("完成"));
     QCOMPARE(rowTexts(list("List1")), QStringList());
 }
 
-// Nothing was renamed here yet: the box says so under the tool's own title, and no file moves.
+// Nothing was renamed here yet: the box says so under the title of the other undo boxes, and no file moves.
 void Form1Test::undoWithNothingToUndoSaysSo()
 {
     storeAlbum("0", "0");
@@ -564,7 +564,7 @@ void Form1Test::undoWithNothingToUndoSaysSo()
 
     QCOMPARE(seen.size(), 1);
     QCOMPARE(seen[0].text, QStringLiteral("这个目录没有可以撤销的改名"));
-    QCOMPARE(seen[0].title, QStringLiteral("Kelvaro"));
+    QCOMPARE(seen[0].title, QStringLiteral("撤销上次改名"));
     QCOMPARE(seen[0].buttons, QStringList{QStringLiteral("确定")});
     QCOMPARE(namesIn(*m_album), oldNames(kTitles.size()));
     QCOMPARE(table.resets(), 1);
@@ -1081,7 +1081,7 @@ void Form1Test::realConfirmationGuardsTheFiles()
     QCOMPARE(driver.unexpected, 0);
     QCOMPARE(driver.seen.size(), renamed ? 2 : 1);
     const SeenBox &confirm = driver.seen[0];
-    QCOMPARE(confirm.text, QStringLiteral("确实要进行文件改名？这是不可逆转的操作！"));
+    QCOMPARE(confirm.text, QStringLiteral("确实要进行文件改名？改名以后可以用“撤销上次改名”改回来。"));
     QCOMPARE(confirm.title, QStringLiteral("确认"));
     QCOMPARE(sorted(confirm.buttons), sorted({QStringLiteral("确定"), QStringLiteral("取消")}));
     QCOMPARE(confirm.defaultButton, QStringLiteral("取消"));

@@ -31,6 +31,10 @@ void tell(QWidget *parent, const QString &text, const QString &title)
 void renameAsked(QWidget *parent, engine::Session &session, engine::FileSystem &fs, engine::JournalStore &journal)
 {
     engine::RenamePlan plan = engine::planRename(session, fs, &journal);
+    if (const QString refused = renameRefusal(plan); !refused.isEmpty()) {
+        tell(parent, refused, renameTitle());
+        return;
+    }
     if (!ask(parent, renameQuestion()))
         return;
     const engine::RenameOutcome outcome = engine::runRename(session, fs, plan, {.pid = int(getpid())});
@@ -41,10 +45,10 @@ void undoAsked(QWidget *parent, engine::Session &session, engine::FileSystem &fs
 {
     engine::UndoPlan plan = engine::planUndo(session, fs, journal);
     if (plan.state != engine::UndoPlan::State::Ready) {
-        tell(parent, undoRefusal(plan), {});
+        tell(parent, undoRefusal(plan), undoTitle());
         return;
     }
-    if (!ask(parent, undoQuestion(std::int64_t(plan.moves.size()))))
+    if (!ask(parent, undoQuestion(plan)))
         return;
     const engine::UndoOutcome outcome = engine::runUndo(session, fs, plan, {});
     tell(parent, undoSummary(outcome), doneTitle());
