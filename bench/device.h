@@ -21,7 +21,9 @@ public:
     // Empty when a layer can be mounted here, else why not (no /dev/fuse, no fusermount3, latencyfs not built).
     static std::string unavailable();
 
-    // Mounts the layer and waits until it answers. Throws std::runtime_error when it cannot.
+    // Mounts the layer and looks every name under it up once before the delays start: on this FUSE connection
+    // the kernel makes a name's first lookup wait for the folder's previous one, which no share does, while
+    // later lookups (each still a round trip) run in parallel. Throws std::runtime_error when it cannot.
     explicit LatencyMount(const std::string &source, long delayUs = 1000);
     // Unmounts it and waits for latencyfs to end; its counts of answered requests stay in logPath().
     ~LatencyMount();
