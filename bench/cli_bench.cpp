@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // kelvaro-cli as a whole process, against the least any tool must do on the same files, measured by turns
-// in the same run: the floor runs in this process, on one thread.
+// in the same run: warm, with the page cache dropped, and through a network share's latency. The floors run in
+// this process, on one thread and on 64.
+#include "bench/device.h"
 #include "bench/fixture.h"
+#include "bench/floor.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +16,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <spawn.h>
 #include <stdexcept>
@@ -30,11 +34,12 @@ extern char **environ;
 
 namespace {
 
+using kelvaro::bench::floorFolder;
+using kelvaro::bench::floorTree;
 using kelvaro::bench::mp3Folder;
 using kelvaro::bench::warm;
 namespace fs = std::filesystem;
 
-constexpr off_t kWindow = 201;
 constexpr std::size_t kFiles = 10000;
 constexpr std::size_t kArtists = 20;
 constexpr std::size_t kAlbums = 20; // per artist: 400 album folders
@@ -49,13 +54,6 @@ struct Time
     double cpu = 0;  // milliseconds of user and system time
 };
 
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 double wallNow()
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -64,6 +62,14 @@ double wallNow()
 double ms(const timeval &t)
 {
     return t.tv_sec * 1e3 + t.tv_usec / 1e3;
+}
+
+// User and system time of every thread of this process, the floors' helpers included.
+double cpuNow()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Runs kelvaro-cli with `args`, everything it prints going to /dev/null, and returns its time.
@@ -126,40 +132,16 @@ std::vector<std::string> namesIn(const std::string &folder, unsigned char type)
     return names;
 }
 
-// Opens, stats, reads the last 201 bytes of and closes `path`; true when the window was read in full.
-bool readWindow(const std::string &path)
-{
-    std::array<char, kWindow> window{};
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st
-    {
-    };
-    const bool read = fstat(fd, &st) == 0 && st.st_size >= kWindow &&
-                      pread(fd, window.data(), window.size(), st.st_size - kWindow) == kWindow;
-    close(fd);
-    return read;
-}
-
-// The plain-read floor of one folder: list it, then read each file's window.
-std::size_t readFolder(const std::string &folder)
-{
-    std::size_t read = 0;
-    for (const std::string &name : namesIn(folder, DT_REG))
-        read += readWindow(folder + "/" + name);
-    return read;
-}
-
 // The rename floor: one read and one renameat2 per file, to a name of the same length.
 std::size_t readAndRename(const std::string &folder)
 {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     std::size_t moved = 0;
     for (const std::string &name : namesIn(folder, DT_REG)) {
-        const std::string from = folder + "/" + name;
-        readWindow(from);
-        moved += renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, (from + ".x").c_str(), RENAME_NOREPLACE) == 0;
+        kelvaro::bench::readWindow(fd, name.c_str());
+        moved += renameat2(fd, name.c_str(), fd, (name + ".x").c_str(), RENAME_NOREPLACE) == 0;
     }
+    close(fd);
     return moved;
 }
 
@@ -247,16 +229,6 @@ std::vector<std::string> albumTree(std::string &root)
     return albums;
 }
 
-// The tree's floor on one thread: list every folder of the tree, read each song's window.
-std::size_t readTree(const std::string &root)
-{
-    std::size_t read = 0;
-    for (const std::string &artist : namesIn(root, DT_DIR))
-        for (const std::string &album : namesIn(root + "/" + artist, DT_DIR))
-            read += readFolder(root + "/" + artist + "/" + album);
-    return read;
-}
-
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -264,42 +236,110 @@ double median(std::vector<double> values)
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Times `floor` and `cli` by turns, in alternating order, so that a busy neighbour or a cooling cache
-// weighs on both alike; `between` runs untimed before each of them. Reports the medians and their ratios.
-template <typename Floor, typename Cli, typename Between>
-void paired(benchmark::State &state, Floor &&floor, Cli &&cli, Between &&between)
+// A pass to time: its name in the counters, and how it runs.
+struct Pass
 {
-    std::vector<double> floorWall, floorCpu, cliWall, cliCpu;
-    bool floorFirst = true;
+    std::string name;
+    std::function<Time()> run;
+};
+
+// Times `passes` by turns, each turn starting with the next one, so that a busy neighbour or a cooling cache
+// weighs on all alike; `between` runs untimed before each pass. Returns each pass's median times and reports
+// them as NAME_ms and NAME_cpu_ms.
+std::vector<Time> byTurns(benchmark::State &state, const std::vector<Pass> &passes,
+                          const std::function<void()> &between)
+{
+    std::vector<std::vector<double>> wall(passes.size());
+    std::vector<std::vector<double>> cpu(passes.size());
+    std::size_t first = 0;
     for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
+        for (std::size_t turn = 0; turn < passes.size(); ++turn) {
+            const std::size_t i = (first + turn) % passes.size();
             between();
-            if ((turn == 0) == floorFirst) {
-                const Time t = timed(floor);
-                floorWall.push_back(t.wall);
-                floorCpu.push_back(t.cpu);
-            } else {
-                const Time t = cli();
-                cliWall.push_back(t.wall);
-                cliCpu.push_back(t.cpu);
-            }
+            const Time t = passes[i].run();
+            wall[i].push_back(t.wall);
+            cpu[i].push_back(t.cpu);
         }
-        floorFirst = !floorFirst;
+        first = (first + 1) % passes.size();
     }
-    state.counters["floor_ms"] = median(floorWall);
-    state.counters["cli_ms"] = median(cliWall);
-    state.counters["ratio"] = median(cliWall) / median(floorWall);
-    state.counters["floor_cpu_ms"] = median(floorCpu);
-    state.counters["cli_cpu_ms"] = median(cliCpu);
-    state.counters["cpu_ratio"] = median(cliCpu) / median(floorCpu);
+    std::vector<Time> medians;
+    for (std::size_t i = 0; i < passes.size(); ++i) {
+        medians.push_back({median(wall[i]), median(cpu[i])});
+        state.counters[passes[i].name + "_ms"] = medians.back().wall;
+        state.counters[passes[i].name + "_cpu_ms"] = medians.back().cpu;
+    }
+    return medians;
+}
+
+// kelvaro-cli with `args` by turns with the two floors of the same work: `floor(1)` on one thread and
+// `floor(64)`, the same calls from 64 threads. ratio and ratio64 are kelvaro-cli's wall time over theirs;
+// cpu_ratio its CPU time (user and system, all threads) over the one-thread floor's.
+void againstFloors(
+    benchmark::State &state, const std::function<std::size_t(unsigned)> &floor, const std::vector<std::string> &args,
+    const std::function<void()> &between = [] {})
+{
+    if (floor(64) != kFiles) {
+        state.SkipWithError("the floor did not read every file");
+        return;
+    }
+    const auto floorOn = [&](unsigned threads) {
+        return [&floor, threads] { return timed([&] { benchmark::DoNotOptimize(floor(threads)); }); };
+    };
+    const std::vector<Time> t = byTurns(
+        state, {{"floor", floorOn(1)}, {"floor64", floorOn(64)}, {"cli", [&] { return runCli(args); }}}, between);
+    if (state.error_occurred())
+        return;
+    state.counters["ratio"] = t[2].wall / t[0].wall;
+    state.counters["ratio64"] = t[2].wall / t[1].wall;
+    state.counters["cpu_ratio"] = t[2].cpu / t[0].cpu;
+}
+
+// Before each pass: the page cache dropped, then kelvaro-cli's own program and libraries read back in, so
+// that only the folders are cold.
+std::function<void()> coldStart(benchmark::State &state)
+{
+    if (const std::string why = kelvaro::bench::dropCaches(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return [] {};
+    }
+    return [] {
+        if (const std::string why = kelvaro::bench::dropCaches(); !why.empty())
+            throw std::runtime_error(why);
+        runCli({"--help"});
+    };
 }
 
 void Preview(benchmark::State &state)
 {
     const std::string folder = mp3Folder(kFiles);
     warm(folder);
-    paired(
-        state, [&] { benchmark::DoNotOptimize(readFolder(folder)); }, [&] { return runCli({folder}); }, [] {});
+    againstFloors(state, [&](unsigned threads) { return floorFolder(folder, threads); }, {folder});
+}
+
+void PreviewCold(benchmark::State &state)
+{
+    const std::string folder = mp3Folder(kFiles);
+    const std::function<void()> between = coldStart(state);
+    if (!state.error_occurred())
+        againstFloors(
+            state, [&](unsigned threads) { return floorFolder(folder, threads); }, {folder}, between);
+}
+
+// Through latencyfs with 1 ms round trips: a library on a network share.
+void PreviewLatency(benchmark::State &state)
+{
+    const std::string folder = mp3Folder(kFiles);
+    warm(folder); // the share's server has the files in its own cache
+    if (const std::string why = kelvaro::bench::LatencyMount::unavailable(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    try {
+        const kelvaro::bench::LatencyMount layer(folder, 1000);
+        againstFloors(state, [&](unsigned threads) { return floorFolder(layer.path(), threads); }, {layer.path()});
+    } catch (const std::runtime_error &error) {
+        state.SkipWithError(error.what());
+    }
 }
 
 void RenameYes(benchmark::State &state)
@@ -307,16 +347,19 @@ void RenameYes(benchmark::State &state)
     const std::string folder = renameFolder();
     const std::map<ino_t, std::string> original = namesByInode(folder);
     warm(folder);
-    paired(
-        state, [&] { benchmark::DoNotOptimize(readAndRename(folder)); },
-        [&] {
-            return runCli({"--rename", "--yes", folder});
-        },
-        [&] {
-            putBack(folder, original);
-            std::this_thread::sleep_for(kSettle);
-        });
+    const std::vector<Time> t = byTurns(state,
+                                        {{"floor", [&] { return timed([&] { readAndRename(folder); }); }},
+                                         {"cli",
+                                          [&] {
+                                              return runCli({"--rename", "--yes", folder});
+                                          }}},
+                                        [&] {
+                                            putBack(folder, original);
+                                            std::this_thread::sleep_for(kSettle);
+                                        });
     putBack(folder, original);
+    state.counters["ratio"] = t[1].wall / t[0].wall;
+    state.counters["cpu_ratio"] = t[1].cpu / t[0].cpu;
 }
 
 void Tree(benchmark::State &state)
@@ -324,31 +367,33 @@ void Tree(benchmark::State &state)
     std::string root;
     for (const std::string &album : albumTree(root))
         warm(album);
-    paired(
-        state, [&] { benchmark::DoNotOptimize(readTree(root)); },
-        [&] {
-            return runCli({"--recursive", root});
-        },
-        [] {});
+    againstFloors(state, [&](unsigned threads) { return floorTree(root, threads); }, {"--recursive", root});
+}
+
+void TreeCold(benchmark::State &state)
+{
+    std::string root;
+    albumTree(root);
+    const std::function<void()> between = coldStart(state);
+    if (!state.error_occurred())
+        againstFloors(
+            state, [&](unsigned threads) { return floorTree(root, threads); }, {"--recursive", root}, between);
 }
 
 // What starting the process costs, for reading the figures above: kelvaro-cli --help reads no folder.
 void Startup(benchmark::State &state)
 {
-    std::vector<double> wall, cpu;
-    for (auto _ : state) {
-        const Time t = runCli({"--help"});
-        wall.push_back(t.wall);
-        cpu.push_back(t.cpu);
-    }
-    state.counters["cli_ms"] = median(wall);
-    state.counters["cli_cpu_ms"] = median(cpu);
+    byTurns(state, {{"cli", [] { return runCli({"--help"}); }}}, [] {});
 }
 
 BENCHMARK(Startup)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Preview)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RenameYes)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreviewCold)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The one-thread floor alone takes some 40 s through the layer; the delays make the figures steady.
+BENCHMARK(PreviewLatency)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Tree)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TreeCold)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RenameYes)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -16,8 +16,9 @@ build=(
 )
 # cpack's Debian package: dpkg-buildflags and dpkg-shlibdeps, and file to find the programs in it.
 package=(dpkg-dev file)
+# The benchmarks' latency layer (libfuse3) and their io_uring prototype (liburing) are built with the rest.
 tests=(
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libfuse3-dev fuse3 liburing-dev
     clang libclang-rt-14-dev clang-format clang-tidy git
     desktop-file-utils appstream lintian groff-base man-db
 )
