@@ -170,9 +170,10 @@ public:
             return move(f);
         if (f[0] == "done" && (f.size() == 3 || f.size() == 4))
             return mark(f, false);
-        if (v2 && f[0] == "back" && f.size() == 2)
+        // An undo of today writes back lines into a journal of any version.
+        if (f[0] == "back" && f.size() == 2)
             return back(f);
-        if (v2 && f[0] == "backdone" && (f.size() == 3 || f.size() == 4))
+        if (f[0] == "backdone" && (f.size() == 3 || f.size() == 4))
             return mark(f, true);
         if (f[0] == "end" && f.size() == 2) {
             m_pass.ended = true;

@@ -29,11 +29,11 @@ namespace kelvaro::engine {
 //   done <index> moved|kept|two [<other name>]                 after it; a later line may replace "two" once
 //                                                              the second name is dropped
 //   end <moves>                                                the pass is over
-//   back <index>                                               (version 2) an undo is about to move it back
-//   backdone <index> moved|kept|two [<other name>]             (version 2) what the undo did
+//   back <index>                                               an undo is about to move it back
+//   backdone <index> moved|kept|two [<other name>]             what the undo did
 //   undone <time>                                              every file is back
 //
-// Version 1 journals (no birth, no pass number, no back lines) are read as they are.
+// Version 1 journals (no birth, no pass number) are read as they are; an undo adds back lines to them too.
 inline constexpr int kJournalVersion = 2;
 
 // A line longer than this is no line of a journal: it is refused before it is read whole. A folder's path

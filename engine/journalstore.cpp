@@ -429,8 +429,8 @@ SysStatus FolderJournals::rename(JournalFile &journal, JournalState state)
         return synced;
     JournalEntry renamed = journal.entry();
     renamed.state = state;
-    if (renamed.state != journal.entry().state && m_calls.renameat2(m_fd, journal.entry().fileName().c_str(), m_fd,
-                                                                    renamed.fileName().c_str(), RENAME_NOREPLACE) != 0)
+    if (renamed.state != journal.entry().state &&
+        m_calls.renameat2(m_fd, journal.entry().fileName().c_str(), m_fd, renamed.fileName().c_str(), 0) != 0)
         return SysStatus::failure(errno);
     for (JournalEntry &entry : m_entries)
         if (entry.passId == renamed.passId)

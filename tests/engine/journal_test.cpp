@@ -179,7 +179,9 @@ TEST(Journal, AVersionOneJournalReadsAsItWasWritten)
     EXPECT_EQ(reading.pass.moves[0].mark, MoveMark::Moved);
     EXPECT_TRUE(reading.pass.ended);
     EXPECT_TRUE(readJournal(v1 + "undone 5 84ceb38f\n").pass.undone);
-    EXPECT_EQ(readJournal(v1 + backLine(0)).fault, JournalFault::Corrupt) << "version 1 knew no back lines";
+    reading = readJournal(v1 + backLine(0) + backMarkLine(0, MoveMark::Moved, {}));
+    EXPECT_EQ(reading.fault, JournalFault::None) << "an undo of today writes its lines into it";
+    EXPECT_EQ(reading.pass.moves[0].undone, MoveMark::Moved);
 }
 
 // A kill can cut a journal anywhere: it reads as far as its last whole line. Damage in the middle, a newer
