@@ -31,15 +31,15 @@ std::vector<std::pair<std::string, std::string>> seeds()
     const Id3Frame artist = textFrame("TPE1", 0, gbk("周杰伦"));
     Id3Frame picture{.id = "APIC", .data = std::string("\0image/jpeg\0\x03\0", 14) + std::string(1000, '\xFF')};
     Id3Frame grouped{.id = "TIT2", .data = "\x07" + synchsafe(11) + textData(0, gbkTitle)};
-    grouped.flags = frameflags::kGrouped24 | frameflags::kDataLength24;
+    grouped.flags = id3v2flags::kGrouped24 | id3v2flags::kDataLength24;
     grouped.unsynchronised = true;
     Id3Frame plainSize = textFrame("TPE1", 0, std::string(299, 'a'));
     plainSize.sizeField = 300;
     const Id3Frame compressed{
         .id = "TIT2",
         .data = std::string("\0\0\0\x07\x78\x9C\x63\xF0\xC8\x4C\x49\x49\xCD\x03\x00\x07\xB8\x02\x4D", 19),
-        .flags = frameflags::kCompressed23};
-    const Id3Frame encrypted{.id = "TIT2", .data = "\x01" + textData(0, "Secret"), .flags = frameflags::kEncrypted24};
+        .flags = id3v2flags::kCompressed23};
+    const Id3Frame encrypted{.id = "TIT2", .data = "\x01" + textData(0, "Secret"), .flags = id3v2flags::kEncrypted24};
     return {
         {"v22-latin1", withAudio({.version = 2, .frames = {textFrame("TT2", 0, "Song")}})},
         {"v23-gbk-padded", withAudio({.version = 3, .frames = {artist, title(0, gbkTitle)}, .padding = 64})},
