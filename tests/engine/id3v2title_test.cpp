@@ -754,6 +754,20 @@ TEST(Id3v2Title, DamagedSizesCostABoundedRead)
         SongFile(tagged(3, {picture(10000), title(0, "Song")}).substr(0, 10025)).read({}, 0, 20000);
     ASSERT_TRUE(shrunkFar.title);
     EXPECT_EQ(*shrunkFar.title, std::nullopt);
+    // Cut past what is read of a long title frame but before its end, which the tag still claims.
+    const std::string longTitle = tagged(3, {title(0, "Song" + std::string(1, '\0') + std::string(6000, 'b'))});
+    const Reading shrunkTitle =
+        SongFile(longTitle.substr(0, 20 + kId3v2MaxTitleBytes + 100)).read({}, 0, std::int64_t(longTitle.size()));
+    ASSERT_TRUE(shrunkTitle.title);
+    EXPECT_EQ(*shrunkTitle.title, std::nullopt);
+    // Cut inside a tag unsynchronised as a whole: the reads through it stop where the file does.
+    const std::string unsynchronised =
+        tagged({.version = 3, .frames = {picture(20000), title(0, "Song")}, .unsynchronised = true});
+    const Reading shrunkWhole =
+        SongFile(unsynchronised.substr(0, 5000)).read({1024, 1000}, 0, std::int64_t(unsynchronised.size()));
+    ASSERT_TRUE(shrunkWhole.title);
+    EXPECT_EQ(*shrunkWhole.title, std::nullopt);
+    EXPECT_EQ(shrunkWhole.reads.size(), 5u);
 
     // Frames each a little longer than a read ahead: every one costs a read, and the walk stops at its bound.
     const std::string longWalk =
