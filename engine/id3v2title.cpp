@@ -398,15 +398,13 @@ private:
 };
 
 // The size of the 2.4 frame at `pos`. 2.4 sizes are synchsafe, but iTunes wrote plain numbers. As TagLib does, a
-// synchsafe size above 127 not followed by a frame name gives way to the plain one when that one is.
+// synchsafe size not followed by a frame name gives way to the plain one when that one is (up to 127 they agree).
 SysResult<std::uint64_t> frameSize24(TagBytes &bytes, std::uint64_t pos, std::string_view header)
 {
     const std::uint64_t plain = bigEndian(header, 4, 4);
     if (!isSynchsafe(header, 4))
         return plain;
     const std::uint64_t size = synchsafe(header, 4);
-    if (size <= 127)
-        return size;
     // The walk nearly always goes on after the synchsafe size: the piece read ahead is read there.
     const SysResult<std::string_view> next = bytes.at(pos + kHeaderBytes + size, 4);
     if (!next)

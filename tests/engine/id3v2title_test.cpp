@@ -550,6 +550,9 @@ TEST(Id3v2Title, TitleMustEndWithinWhatIsReadOfItsFrame)
     const std::string more(kId3v2MaxTitleBytes, 'b');
     // In an unsynchronised tag, a title frame longer than the bound whose end lies past the tag's: its size is
     // the real one plus the padding and one byte more.
+    const auto groupedTitle = [](const std::string &utf16Text) {
+        return Id3Frame{.id = "TIT2", .data = "\x07" + textData(1, utf16Text), .flags = id3v2flags::kGrouped24};
+    };
     Id3Frame pastTheTag = title(0, "Song" + nul + more);
     pastTheTag.sizeField = static_cast<std::uint32_t>(pastTheTag.data.size() + 101);
     expectTitles({
@@ -564,6 +567,12 @@ TEST(Id3v2Title, TitleMustEndWithinWhatIsReadOfItsFrame)
          unicode("Song")},
         {"UTF-16 past the bound", tagged(4, {title(1, kLe + utf16(std::string(text, 'a'), false))}), std::nullopt},
         {"UTF-16BE past the bound", tagged(4, {title(2, utf16(std::string(text, 'a'), true))}), std::nullopt},
+        // A group symbol before the encoding byte leaves the bound on a whole UTF-16 character.
+        {"UTF-16 past the bound, cut on a whole character",
+         tagged(4, {groupedTitle(kLe + utf16(std::string(text, 'a'), false))}), std::nullopt},
+        {"UTF-16 ending on the bound's last character",
+         tagged(4, {groupedTitle(kLe + utf16(std::string(2045, 'a'), false) + nul2 + more)}),
+         unicode(std::string(2045, 'a'))},
         {"2.4, unsynchronised, ending within the bound",
          tagged({.version = 4, .frames = {title(0, "\xFF" + nul + more)}, .unsynchronised = true}), latin1("\xFF")},
         {"2.3, unsynchronised, ending within the bound",
@@ -750,16 +759,19 @@ TEST(Id3v2Title, DamagedSizesCostABoundedRead)
     const Reading shrunk = SongFile(tag.substr(0, tag.size() - 5)).read({}, 0, 1000);
     ASSERT_TRUE(shrunk.title);
     EXPECT_EQ(*shrunk.title, std::nullopt);
+    EXPECT_EQ(shrunk.reads.size(), 1u) << "the first read found where the file ends";
     const Reading shrunkFar =
         SongFile(tagged(3, {picture(10000), title(0, "Song")}).substr(0, 10025)).read({}, 0, 20000);
     ASSERT_TRUE(shrunkFar.title);
     EXPECT_EQ(*shrunkFar.title, std::nullopt);
     // Cut past what is read of a long title frame but before its end, which the tag still claims.
     const std::string longTitle = tagged(3, {title(0, "Song" + std::string(1, '\0') + std::string(6000, 'b'))});
-    const Reading shrunkTitle =
-        SongFile(longTitle.substr(0, 20 + kId3v2MaxTitleBytes + 100)).read({}, 0, std::int64_t(longTitle.size()));
-    ASSERT_TRUE(shrunkTitle.title);
-    EXPECT_EQ(*shrunkTitle.title, std::nullopt);
+    const SongFile cutTitle(longTitle.substr(0, 20 + kId3v2MaxTitleBytes + 100));
+    for (const Id3v2Reads &reads : {Id3v2Reads(), Id3v2Reads{std::size_t(1) << 20}}) {
+        const Reading shrunkTitle = cutTitle.read(reads, 0, std::int64_t(longTitle.size()));
+        ASSERT_TRUE(shrunkTitle.title);
+        EXPECT_EQ(*shrunkTitle.title, std::nullopt) << "first read of " << reads.first;
+    }
     // Cut inside a tag unsynchronised as a whole: the reads through it stop where the file does.
     const std::string unsynchronised =
         tagged({.version = 3, .frames = {picture(20000), title(0, "Song")}, .unsynchronised = true});
