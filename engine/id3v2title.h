@@ -52,11 +52,11 @@ inline constexpr std::size_t kId3v2FirstRead = 1024;
 // A read past the first takes this much of the tag from where the frames are walked on, so that the small
 // frames after a cover, or after the first read, come in one read and not in one read each.
 inline constexpr std::size_t kId3v2ReadAhead = 8192;
-// Of a title frame no more than this is read, and the title must end within it: ten times the bytes of the
-// longest file name, even in UTF-16 with every character outside the BMP and unsynchronised.
+// Of a title frame no more than this is read, and the title must end within it: four times what a title that
+// fills the longest file name (255 bytes) takes as UTF-16, unsynchronised, after a group symbol and a data length.
 inline constexpr std::size_t kId3v2MaxTitleBytes = 4096;
-// Frames walked before giving up. Real tags hold one frame per kind of data and a few repeated ones (TXXX,
-// COMM, PRIV, APIC): tens of frames, a podcast's chapter list a few hundred.
+// Frames walked before giving up. Real tags hold one frame per kind of data and a few repeated ones (TXXX, COMM,
+// PRIV, APIC): tens of frames; a podcast's chapter list, one CHAP frame a chapter, a few hundred.
 inline constexpr std::size_t kId3v2MaxFrames = 1024;
 
 // How the reader takes the file in. Tests and the fuzzer vary it: it changes how often the file is read,
@@ -70,9 +70,10 @@ struct Id3v2Reads
 // The title frame (TIT2, TT2 in version 2.2) of the ID3v2 tag at the start of the file of `size` bytes open in
 // the read slot, found by walking the frames up to it wherever it lies in the tag: nullopt when the file has no
 // tag, no title frame among its first kId3v2MaxFrames frames, an empty title or one that does not end within
-// kId3v2MaxTitleBytes, or a damaged, compressed or encrypted one; the errno when a read fails. Reads the first
-// bytes of the file, then at most two pieces of the read-ahead and four bytes for each frame walked past; in a
-// tag unsynchronised as a whole (2.2, 2.3), where no frame can be stepped over unread, the tag up to its title.
+// kId3v2MaxTitleBytes, or a damaged, compressed or encrypted one; the errno when a read fails. After the first
+// read, each frame walked costs at most two reads of kId3v2ReadAhead and one of four bytes (most frames none),
+// the title's bytes at most one more; a tag unsynchronised as a whole (2.2, 2.3), whose frames cannot be stepped
+// over unread, is read straight through up to the title's end.
 SysResult<std::optional<Id3v2Title>> readId3v2Title(FileSystem &fs, std::int64_t size);
 
 // The same, taking the file in as `reads` says. Fails as readId3v2Title.
