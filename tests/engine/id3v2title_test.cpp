@@ -548,11 +548,11 @@ TEST(Id3v2Title, TitleMustEndWithinWhatIsReadOfItsFrame)
     const std::string nul2(2, '\0');
     const std::size_t text = kId3v2MaxTitleBytes - 1; // the encoding byte takes the rest
     const std::string more(kId3v2MaxTitleBytes, 'b');
-    // In an unsynchronised tag, a title frame longer than the bound whose end lies past the tag's: its size is
-    // the real one plus the padding and one byte more.
     const auto groupedTitle = [](const std::string &utf16Text) {
         return Id3Frame{.id = "TIT2", .data = "\x07" + textData(1, utf16Text), .flags = id3v2flags::kGrouped24};
     };
+    // A title frame longer than the bound whose end lies past the tag's: its size counts the padding after it
+    // and one byte more.
     Id3Frame pastTheTag = title(0, "Song" + nul + more);
     pastTheTag.sizeField = static_cast<std::uint32_t>(pastTheTag.data.size() + 101);
     expectTitles({
