@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The ID3v2 title reader over a file whose bytes are the fuzz input. Besides crashes it checks what the reader
-// promises: a title is never empty, a Unicode one is valid UTF-8; how the file is taken in (the first read, the
-// read ahead) changes how often it is read, never what is found: every way finds what a reading of the tag a
-// byte at a time finds; reads after the first stay within the tag and ask for no more than a read ahead or a
-// title frame's bound, a tag unsynchronised as a whole is read straight through, and the number of reads is
-// bounded by the frames walked; the reader only reads, leaving the slot as it found it; and a read that fails
-// gives its errno.
+// promises: a title is never empty, a Unicode one is valid UTF-8; how the file is taken in (the first read, the read
+// ahead) changes how often it is read, never what is found: every way finds what the reading that takes no byte
+// before the walk asks for it finds; reads after the first stay within the tag and ask for no more than a read ahead
+// or a title frame's bound, a tag unsynchronised as a whole is read straight through, and the number of reads is
+// bounded by the frames walked; the reader only reads, leaving the slot as it found it; and a read that fails gives
+// its errno.
 #include "engine/filesystem.h"
 #include "engine/gbk.h"
 #include "engine/id3v2title.h"
@@ -28,8 +28,10 @@ using kelvaro::fuzzing::MemoryFileSystem;
 
 namespace {
 
-// Cut the tag at the header, inside the first frames, and not at all for most inputs; read ahead a byte at a
-// time, a few bytes, as the reader does, and the whole file at once.
+// The reference reads the tag header alone, then each piece of the tag as the walk asks for it and no more: a
+// header, a title's bytes, up to a byte at a time through a tag unsynchronised as a whole. The other ways cut
+// the tag at the header, inside the first frames, and not at all for most inputs, then read ahead a few bytes,
+// as the reader does, or take the whole file at once.
 constexpr Id3v2Reads kReference{10, 1};
 constexpr Id3v2Reads kReads[] = {
     {kId3v2FirstRead, kId3v2ReadAhead}, {10, kId3v2ReadAhead}, {17, 3}, {64, 16}, {300, 7}, {kId3v2FirstRead, 100},
