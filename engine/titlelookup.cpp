@@ -9,18 +9,30 @@ namespace kelvaro::engine {
 
 SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3v2)
 {
-    if (preferId3v2) {
-        const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(fs, size);
-        if (!tagged)
-            return tagged.status();
-        if (*tagged) {
-            // Latin-1 frames of these files hold GBK: the GBK rule decides, as for an ID3v1 title.
-            const Id3v2Title &title = **tagged;
-            return title.encoding == Id3v2Title::Encoding::Latin1 ? titleFromGbk(title.bytes)
-                                                                  : titleFromText(title.bytes);
-        }
+    if (!preferId3v2)
+        return readId3v1Title(fs, size);
+    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(fs, size);
+    if (!tagged)
+        return tagged.status();
+    if (!*tagged)
+        return readId3v1Title(fs, size);
+    const Id3v2Title &frame = **tagged;
+    const bool latin1 = frame.encoding == Id3v2Title::Encoding::Latin1;
+    // Latin-1 frames of these files hold GBK: the GBK rule decides first, as for an ID3v1 title, and bytes that
+    // are not GBK text are read as the Latin-1 the frame declares.
+    SongTitle title = latin1 ? titleFromGbk(frame.bytes) : titleFromText(frame.bytes);
+    if (title.kind == TitleKind::NotText && latin1) {
+        if (std::optional<std::string> text = latin1Text(frame.bytes))
+            title = titleFromText(std::move(*text));
     }
-    return readId3v1Title(fs, size);
+    if (title.kind != TitleKind::NotText)
+        return title;
+    // A title that is text in no reading is no better than none: the ID3v1 title stands in when there is one.
+    // Without one, the reason stays this title's, not "no tag".
+    SysResult<SongTitle> standard = readId3v1Title(fs, size);
+    if (standard && standard->kind != TitleKind::Title)
+        return title;
+    return standard;
 }
 
 TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name)

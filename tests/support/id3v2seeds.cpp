@@ -31,15 +31,27 @@ std::vector<std::pair<std::string, std::string>> seeds()
     const Id3Frame artist = textFrame("TPE1", 0, gbk("周杰伦"));
     Id3Frame picture{.id = "APIC", .data = std::string("\0image/jpeg\0\x03\0", 14) + std::string(1000, '\xFF')};
     Id3Frame grouped{.id = "TIT2", .data = "\x07" + synchsafe(11) + textData(0, gbkTitle)};
-    grouped.flags = frameflags::kGrouped24 | frameflags::kDataLength24;
+    grouped.flags = id3v2flags::kGrouped24 | id3v2flags::kDataLength24;
     grouped.unsynchronised = true;
     Id3Frame plainSize = textFrame("TPE1", 0, std::string(299, 'a'));
     plainSize.sizeField = 300;
     const Id3Frame compressed{
         .id = "TIT2",
         .data = std::string("\0\0\0\x07\x78\x9C\x63\xF0\xC8\x4C\x49\x49\xCD\x03\x00\x07\xB8\x02\x4D", 19),
-        .flags = frameflags::kCompressed23};
-    const Id3Frame encrypted{.id = "TIT2", .data = "\x01" + textData(0, "Secret"), .flags = frameflags::kEncrypted24};
+        .flags = id3v2flags::kCompressed23};
+    const Id3Frame encrypted{.id = "TIT2", .data = "\x01" + textData(0, "Secret"), .flags = id3v2flags::kEncrypted24};
+    // A picture longer than every read ahead but the reader's own, and frames by the hundred: the walk steps
+    // over the one and through the others.
+    Id3Frame bigPicture = picture;
+    bigPicture.data += std::string(2000, '\xE0');
+    Id3Frame bigPicture22 = bigPicture;
+    bigPicture22.id = "PIC";
+    const std::vector<Id3Frame> many(150, Id3Frame{.id = "TXXX", .data = std::string(1, '\0')});
+    const std::vector<Id3Frame> many22(150, Id3Frame{.id = "TP1", .data = std::string(1, '\0')});
+    const auto then = [](std::vector<Id3Frame> frames, Id3Frame last) {
+        frames.push_back(std::move(last));
+        return frames;
+    };
     return {
         {"v22-latin1", withAudio({.version = 2, .frames = {textFrame("TT2", 0, "Song")}})},
         {"v23-gbk-padded", withAudio({.version = 3, .frames = {artist, title(0, gbkTitle)}, .padding = 64})},
@@ -62,6 +74,17 @@ std::vector<std::pair<std::string, std::string>> seeds()
         {"v24-plain-size", withAudio({.version = 4, .frames = {plainSize, title(0, "Song")}})},
         {"v24-encrypted", withAudio({.version = 4, .frames = {encrypted}})},
         {"v24-title-after-picture", withAudio({.version = 4, .frames = {picture, title(0, gbkTitle)}})},
+        {"v22-title-after-big-picture",
+         withAudio({.version = 2, .frames = {bigPicture22, textFrame("TT2", 0, "Song")}})},
+        {"v23-title-after-big-picture", withAudio({.version = 3, .frames = {bigPicture, title(0, gbkTitle)}})},
+        {"v24-title-after-big-picture-padded",
+         withAudio({.version = 4, .frames = {bigPicture, title(0, "Caf\xE9")}, .padding = 100})},
+        {"v23-unsynchronised-title-after-picture",
+         withAudio({.version = 3, .frames = {picture, title(0, "\xFF\xE0" + gbkTitle)}, .unsynchronised = true})},
+        {"v22-many-frames", withAudio({.version = 2, .frames = then(many22, textFrame("TT2", 0, "Song"))})},
+        {"v23-many-frames", withAudio({.version = 3, .frames = then(many, title(0, gbkTitle))})},
+        {"v24-many-frames-footer",
+         withAudio({.version = 4, .frames = then(many, title(3, "爱你一万年")), .footer = true})},
         {"no-tag", mp3WithTag(titleField(gbk("歌曲")), 400)},
     };
 }

@@ -27,7 +27,7 @@ std::string frameBytes(const Id3Frame &frame, const Id3Tag &tag)
     if (tag.version == 4 && (frame.unsynchronised || tag.unsynchronised))
         data = unsynchronise(data);
     if (tag.version == 4 && frame.unsynchronised)
-        flags |= 0x0002;
+        flags |= id3v2flags::kUnsynchronised24;
     const auto size = static_cast<std::uint32_t>(data.size());
     switch (tag.version) {
     case 2:
@@ -40,6 +40,9 @@ std::string frameBytes(const Id3Frame &frame, const Id3Tag &tag)
     }
 }
 
+// The 2.3 extended header's flag for a CRC, which the reader steps over unread.
+constexpr std::uint16_t kCrc23 = 0x8000;
+
 std::string extendedHeaderBytes(const Id3Tag &tag)
 {
     const bool crc = tag.extendedHeader == ExtendedHeader::WithCrc;
@@ -47,7 +50,7 @@ std::string extendedHeaderBytes(const Id3Tag &tag)
     if (tag.extendedHeader == ExtendedHeader::None || tag.version == 2)
         return {};
     if (tag.version == 3)
-        return bigEndian(crc ? 10 : 6, 4) + flagBytes(crc ? 0x8000 : 0) + bigEndian(padding, 4) +
+        return bigEndian(crc ? 10 : 6, 4) + flagBytes(crc ? kCrc23 : 0) + bigEndian(padding, 4) +
                (crc ? std::string("\xFF\xE0\xFF\x00", 4) : "");
     return synchsafe(crc ? 12 : 6) + std::string("\x01", 1) +
            (crc ? std::string("\x20\x05\x01\x7F\x7F\x7F\x7F", 7) : std::string(1, '\0'));
@@ -99,14 +102,14 @@ std::string id3v2Tag(const Id3Tag &tag)
     body.append(tag.padding, '\0');
     std::uint8_t flags = 0;
     if (tag.unsynchronised) {
-        flags |= 0x80;
+        flags |= id3v2flags::kUnsynchronised;
         if (tag.version < 4)
             body = unsynchronise(body);
     }
     if (tag.extendedHeader != ExtendedHeader::None)
-        flags |= 0x40;
+        flags |= id3v2flags::kExtendedHeader;
     if (tag.footer)
-        flags |= 0x10;
+        flags |= id3v2flags::kFooter;
     const std::string size = synchsafe(tag.sizeField.value_or(static_cast<std::uint32_t>(body.size())));
     const std::string versionAndFlags{static_cast<char>(tag.version), '\0', static_cast<char>(flags)};
     std::string out = "ID3" + versionAndFlags + size + body;

@@ -2,6 +2,8 @@
 #ifndef KELVARO_TESTS_ID3V2TAG_H
 #define KELVARO_TESTS_ID3V2TAG_H
 
+#include "engine/id3v2title.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,16 +13,8 @@
 
 namespace kelvaro::testing {
 
-// Second flag byte of a frame header.
-namespace frameflags {
-inline constexpr std::uint16_t kCompressed23 = 0x0080;
-inline constexpr std::uint16_t kEncrypted23 = 0x0040;
-inline constexpr std::uint16_t kGrouped23 = 0x0020;
-inline constexpr std::uint16_t kGrouped24 = 0x0040;
-inline constexpr std::uint16_t kCompressed24 = 0x0008;
-inline constexpr std::uint16_t kEncrypted24 = 0x0004;
-inline constexpr std::uint16_t kDataLength24 = 0x0001;
-} // namespace frameflags
+// The flags the reader reads, under the names it gives them.
+namespace id3v2flags = engine::id3v2flags;
 
 // Every field has a default, so that a test names only those it sets.
 struct Id3Frame
