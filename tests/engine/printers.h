@@ -3,6 +3,7 @@
 #define KELVARO_TESTS_PRINTERS_H
 
 #include "engine/rowstatus.h"
+#include "engine/songtitle.h"
 
 #include <array>
 #include <ostream>
@@ -17,6 +18,12 @@ inline void PrintTo(RowStatus status, std::ostream *out)
                                          "Unreadable",   "Gone",         "Refused",   "LeftUnderTwoNames",
                                          "Changed"};
     *out << names.at(static_cast<std::size_t>(status));
+}
+
+inline void PrintTo(const SongTitle &title, std::ostream *out)
+{
+    static constexpr std::array kinds = {"Title", "NoTag", "Empty", "NotText"};
+    *out << kinds.at(static_cast<std::size_t>(title.kind)) << " \"" << title.text << '"';
 }
 
 } // namespace kelvaro::engine
