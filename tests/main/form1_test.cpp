@@ -147,6 +147,7 @@ private slots:
     void listsStayInStep();
     void cutNamesShowWholeInToolTips();
     void toolTipsSayWhy();
+    void toolTipsPointToTheFix();
     void longWorkFolderShowsItsEnd();
     void elisionKeepsWholeCharacters_data();
     void elisionKeepsWholeCharacters();
@@ -939,6 +940,39 @@ void Form1Test::toolTipsSayWhy()
     QStringList selected(want.size());
     selected[1] = want[1];
     QCOMPARE(reasons(), selected);
+}
+
+// A title the ID3v2 setting would read names that menu item, as the menu shows it; a name that is the number
+// alone says why the title gave nothing, instead of looking like a good name.
+void Form1Test::toolTipsPointToTheFix()
+{
+    m_album = makeAlbum({QStringLiteral("月亮代表我的心"), QString()});
+    m_album->write("01.mp3", id3v2Tag({.frames = {textFrame("TIT2", 3, "甜蜜蜜")}}) + mp3WithoutTag());
+    m_album->write("02.mp3", mp3WithoutTag());
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListView *List2 = list("List2");
+    const QString item = action(QStringLiteral("m_id3v2"))->text();
+    const QString menu = m_window->findChild<QMenu *>("menu_seeting")->title();
+    const QString fix =
+        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，勾选“%1”菜单的“%2”就会用它").arg(menu, item);
+    QCOMPARE(item, QStringLiteral("优先使用ID3v2标题"));
+    QCOMPARE(rowTexts(List2), QStringList(2, QStringLiteral("转换失败")));
+    QCOMPARE(toolTipOf(List2, 0), fix);
+    QCOMPARE(toolTipOf(List2, 1), QStringLiteral("文件里没有歌曲标签"));
+
+    action(QStringLiteral("m_setting_2_1"))->trigger();
+    QCOMPARE(rowTexts(List2), oldNames(2));
+    const QString alone = QStringLiteral("没有可用的歌名：%1。新名字只有序号，文件已经是这个名字");
+    QCOMPARE(toolTipOf(List2, 0), alone.arg(fix));
+    QCOMPARE(toolTipOf(List2, 1), alone.arg(QStringLiteral("文件里没有歌曲标签")));
+
+    // The fix the tool tip names.
+    action(QStringLiteral("m_id3v2"))->trigger();
+    QCOMPARE(rowTexts(List2).first(), QStringLiteral("01甜蜜蜜.mp3"));
+    QCOMPARE(toolTipOf(List2, 0), QString());
 }
 
 void Form1Test::longWorkFolderShowsItsEnd()

@@ -70,14 +70,14 @@ void createFileMenu(QMenuBar *bar, const MenuCommands &commands)
 ModeItems createSettingsMenu(QMenuBar *bar, const MenuCommands &commands)
 {
     ModeItems items;
-    QMenu *menu = addMenu(bar, QStringLiteral("设置"), QStringLiteral("menu_seeting"));
+    QMenu *menu = addMenu(bar, kSettingsMenuCaption, QStringLiteral("menu_seeting"));
     addItem(menu, QStringLiteral("设置工作路径"), QStringLiteral("m_setting_1"), commands.chooseFolder);
     addSeparator(menu, QStringLiteral("a3"));
     addChoice(menu, kNumberingCaptions, QStringLiteral("m_setting_2_%1"), items.m_setting_2, commands.numbering);
     addSeparator(menu, QStringLiteral("a4"));
     addChoice(menu, kScopeCaptions, QStringLiteral("m_setting_3_%1"), items.m_setting_3, commands.scope);
     addSeparator(menu, QStringLiteral("a5"));
-    items.m_id3v2 = menu->addAction(QStringLiteral("优先使用ID3v2标题"));
+    items.m_id3v2 = menu->addAction(kPreferId3v2Caption);
     items.m_id3v2->setObjectName(QStringLiteral("m_id3v2"));
     items.m_id3v2->setCheckable(true);
     // Only a user's click: the check mark set at start-up must not preview again.
