@@ -70,6 +70,7 @@ private slots:
 
     void loadsOnTheFolderHandedIn();
     void missingFolderOpensTheHomeFolder();
+    void tabFollowsTheLayout();
     void onlyOpeningAFolderMovesIt();
     void closes_data();
     void closes();
@@ -134,6 +135,22 @@ void ChooserTest::loadsOnTheFolderHandedIn()
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+}
+
+// From 取 消, where the focus starts, Tab goes on top to bottom and left to right, and Shift+Tab back.
+void ChooserTest::tabFollowsTheLayout()
+{
+    WorkPathDialog dialog(m_fs, path("other"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QStringList forward = focusCycle(Qt::Key_Tab, 4);
+    QCOMPARE(forward, (QStringList{"Command2", "Drive1", "Dir1", "Command1", "Command2"}));
+    QCOMPARE(inReadingOrder(&dialog, forward.mid(1)), forward.mid(1));
+    QStringList backward = focusCycle(Qt::Key_Backtab, 4);
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, forward);
+    QCOMPARE(labelOf(&dialog), folder("other"));
 }
 
 void ChooserTest::missingFolderOpensTheHomeFolder()

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +127,11 @@ private slots:
     void startsFromTheStore_data();
     void startsFromTheStore();
     void controlsAndMenusKeepTheirPlacesAndCaptions();
-    void tabVisitsListsAndButtons();
+    void tabFollowsTheLayout();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+    void altWithAnotherKeyOrAClickOpensNoMenu();
+    void keyboardReachesTheCommands();
     void modeChangesRerunThePreview();
     void clickedModeStaysCheckedAndPreviewsAgain_data();
     void clickedModeStaysCheckedAndPreviewsAgain();
@@ -350,20 +355,126 @@ void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
             !m_window->findChild<QMenu *>("menu_file")->separatorsCollapsible());
 }
 
-void Form1Test::tabVisitsListsAndButtons()
+// Tab visits the lists and then the buttons as they stand, top to bottom and left to right; Shift+Tab goes
+// back the same way. 刷新 has the focus when the window opens.
+void Form1Test::tabFollowsTheLayout()
 {
     openWindow();
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited.append(QApplication::focusWidget()->objectName());
+    const QStringList forward = focusCycle(Qt::Key_Tab, 6);
+    const QStringList want = {"Com_path_ref", "Com_quit", "List1", "List2", "Com_path_ref"};
+    QCOMPARE(forward,
+             (QStringList{"Com_path_ref", "Com_quit", "Com_Preview", "Com_Change", "List1", "List2", "Com_path_ref"}));
+    const QStringList fromTheTop = forward.mid(4, 2) + forward.mid(0, 4);
+    QCOMPARE(inReadingOrder(m_window.get(), fromTheTop), fromTheTop);
+    QStringList backward = focusCycle(Qt::Key_Backtab, 6);
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, forward);
+}
+
+void Form1Test::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("alt"); // false: F10
+    QTest::newRow("F10") << false;
+    QTest::newRow("Alt alone") << true;
+}
+
+// The desktops' keys for a menu bar whose items have no access keys: the first menu opens, and the same key
+// closes it again, the focus where it was.
+void Form1Test::menusOpenFromTheKeyboard()
+{
+    QFETCH(bool, alt);
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto press = [alt] {
+        if (alt) {
+            QTest::keyPress(keyTarget(), Qt::Key_Alt);
+            QTest::keyRelease(keyTarget(), Qt::Key_Alt);
+        } else {
+            QTest::keyClick(keyTarget(), Qt::Key_F10);
+        }
+    };
+    QWidget *focus = QApplication::focusWidget();
+    press();
+    QCOMPARE(QApplication::activePopupWidget(), m_window->findChild<QMenu *>("menu_file"));
+    QTest::keyClick(keyTarget(), Qt::Key_Right);
+    QCOMPARE(QApplication::activePopupWidget(), m_window->findChild<QMenu *>("menu_seeting"));
+    press();
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), focus);
+    press();
+    QCOMPARE(QApplication::activePopupWidget(), m_window->findChild<QMenu *>("menu_file"));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// Alt that is part of a chord, or held while the mouse clicks, is not Alt alone.
+void Form1Test::altWithAnotherKeyOrAClickOpensNoMenu()
+{
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyPress(keyTarget(), Qt::Key_Alt);
+    QTest::keyClick(keyTarget(), Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(keyTarget(), Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+
+    QListView *List1 = list("List1");
+    QTest::keyPress(keyTarget(), Qt::Key_Alt);
+    QTest::mouseClick(List1->viewport(), Qt::LeftButton, Qt::AltModifier,
+                      List1->visualRect(List1->model()->index(0, 0)).center());
+    QTest::keyRelease(keyTarget(), Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(keyTarget(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// A user without a mouse can undo, change a mode and choose the folder: F10, the arrow keys and Enter.
+void Form1Test::keyboardReachesTheCommands()
+{
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // Down through the open menu to `item` and Enter; false when it is not reached.
+    const auto choose = [this](const QString &item) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (int i = 0; menu && i < 12 && menu->activeAction() != action(item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        if (!menu || menu->activeAction() != action(item))
+            return false;
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    };
+    {
+        const BoxAnswerer answers(false);
+        const ModalDriver unexpected({});
+        QTest::keyClick(keyTarget(), Qt::Key_F10);
+        QVERIFY(choose(QStringLiteral("m_undo")));
+        QCOMPARE(answers.shown.size(), 1);
+        QCOMPARE(answers.shown[0].text, QStringLiteral("这个目录没有可以撤销的改名"));
+        QCOMPARE(unexpected.handled + unexpected.unexpected, 0);
     }
-    const QStringList want = {"Com_path_ref", "List1",    "List2",       "Com_Preview",
-                              "Com_Change",   "Com_quit", "Com_path_ref"};
-    QCOMPARE(visited, want);
+    QVERIFY(!QApplication::activePopupWidget());
+
+    QTest::keyClick(keyTarget(), Qt::Key_F10);
+    QTest::keyClick(keyTarget(), Qt::Key_Right);
+    QVERIFY(choose(QStringLiteral("m_id3v2")));
+    QVERIFY(action(QStringLiteral("m_id3v2"))->isChecked());
+
+    const ModalDriver driver({pressKey(Qt::Key_Escape)});
+    QTest::keyClick(keyTarget(), Qt::Key_F10);
+    QTest::keyClick(keyTarget(), Qt::Key_Right);
+    QVERIFY(choose(QStringLiteral("m_setting_1")));
+    QCOMPARE(driver.handled, 1);
+    QCOMPARE(driver.unexpected, 0);
+    QVERIFY(m_window->findChildren<kelvaro::ui::WorkPathDialog *>().isEmpty());
 }
 
 void Form1Test::modeChangesRerunThePreview()

@@ -206,14 +206,15 @@ void form1::createMenus()
                                           .about = [this] { showOnce(m_about, this); }});
 }
 
-// Tab visits the two lists and the buttons; the labels and the hidden list take no focus.
+// Tab follows the layout, top to bottom and left to right: the two lists, then the row of buttons. The
+// labels and the hidden list take no focus; 刷新 has it when the window opens.
 void form1::setTabOrder()
 {
-    QWidget::setTabOrder(Com_path_ref, List1);
     QWidget::setTabOrder(List1, List2);
-    QWidget::setTabOrder(List2, Com_Preview);
+    QWidget::setTabOrder(List2, Com_path_ref);
+    QWidget::setTabOrder(Com_path_ref, Com_quit);
+    QWidget::setTabOrder(Com_quit, Com_Preview);
     QWidget::setTabOrder(Com_Preview, Com_Change);
-    QWidget::setTabOrder(Com_Change, Com_quit);
     Com_path_ref->setFocus();
 }
 

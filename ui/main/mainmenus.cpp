@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
@@ -95,6 +97,95 @@ void createHelpMenu(QMenuBar *bar, const MenuCommands &commands)
     addItem(menu, QStringLiteral("关于"), QStringLiteral("menu_about"), commands.about);
 }
 
+// The desktops' way to the menus of a window whose items have no access keys: F10, or Alt pressed and
+// released alone, opens the first menu, and the arrow keys go on from there; either closes an open menu
+// again. The menu bar's own Alt handling waits for an Alt press that already carries the Alt modifier,
+// which X11 does not send.
+class MenuKeys final : public QObject
+{
+public:
+    explicit MenuKeys(QMenuBar *bar) : QObject(bar), m_bar(bar) { QApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return pressed(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::KeyRelease:
+            return released(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::WindowDeactivate:
+            m_altAlone = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool pressed(QObject *watched, const QKeyEvent *key)
+    {
+        if (!concernsBar(watched))
+            return false;
+        // Every widget a key passes through sees it: only another key ends a lone Alt.
+        if (key->key() == Qt::Key_Alt) {
+            if (!key->isAutoRepeat() && !m_altAlone) {
+                m_altAlone = true;
+                // An open menu may close at the press already: the release then opens none.
+                m_menuOpenAtAlt = openMenu() != nullptr;
+            }
+            return false;
+        }
+        m_altAlone = false;
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        toggleMenus(openMenu() != nullptr);
+        return true;
+    }
+
+    bool released(QObject *watched, const QKeyEvent *key)
+    {
+        if (key->key() != Qt::Key_Alt || !m_altAlone || !concernsBar(watched))
+            return false;
+        m_altAlone = false;
+        toggleMenus(m_menuOpenAtAlt);
+        return true;
+    }
+
+    // Keys for the bar's window, or for one of its open menus.
+    bool concernsBar(QObject *watched) const
+    {
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        return widget && m_bar->isVisible() && (widget->window() == m_bar->window() || ownMenu(widget->window()));
+    }
+
+    QMenu *ownMenu(const QWidget *window) const
+    {
+        auto *menu = qobject_cast<QMenu *>(const_cast<QWidget *>(window));
+        return menu && menu->parentWidget() == m_bar ? menu : nullptr;
+    }
+
+    QMenu *openMenu() const { return ownMenu(QApplication::activePopupWidget()); }
+
+    void toggleMenus(bool close)
+    {
+        if (close) {
+            if (QMenu *open = openMenu())
+                open->close();
+            return;
+        }
+        const QList<QAction *> menus = m_bar->actions();
+        if (!menus.isEmpty() && m_bar->window()->isActiveWindow())
+            m_bar->setActiveAction(menus.first());
+    }
+
+    QMenuBar *m_bar;
+    bool m_altAlone = false;
+    bool m_menuOpenAtAlt = false;
+};
+
 } // namespace
 
 ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands)
@@ -102,6 +193,7 @@ ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands)
     createFileMenu(bar, commands);
     ModeItems items = createSettingsMenu(bar, commands);
     createHelpMenu(bar, commands);
+    new MenuKeys(bar);
     return items;
 }
 

@@ -43,7 +43,7 @@ struct ModeItems
 };
 
 // Fills the menu bar: 文件, 设置 and 帮助, every item and separator named as users and tests know it. Each
-// either-or mode is one group that keeps exactly one item checked.
+// either-or mode is one group that keeps exactly one item checked. F10 and a lone Alt press open the menus.
 ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands);
 
 } // namespace kelvaro::ui
