@@ -12,6 +12,7 @@
 #include "ui/main/pathlabel.h"
 #include "ui/main/workpathdialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -1300,10 +1301,24 @@ void Form1Test::oneSongFontEverywhere()
     openWindow();
     QCOMPARE(QFontInfo(list("List1")->font()).family(), song);
     QCOMPARE(QFontInfo(m_window->findChild<QLabel *>("work_path")->font()).family(), song);
+    // Every button and the menus, whose pop-ups are windows of their own.
+    const auto everyButtonIn = [&song](const QWidget *window) {
+        const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QAbstractButton *button : buttons)
+            QVERIFY2(QFontInfo(button->font()).family() == song, qPrintable(button->objectName()));
+    };
+    everyButtonIn(m_window.get());
+    QCOMPARE(QFontInfo(m_window->menuBar()->font()).family(), song);
+    const QList<QMenu *> menus = m_window->findChildren<QMenu *>();
+    QVERIFY(menus.size() >= 3); // with the one for menus that do not fit in the bar
+    for (const QMenu *menu : menus)
+        QVERIFY2(QFontInfo(menu->font()).family() == song, qPrintable(menu->objectName()));
 
     QFont boxFont;
-    const ModalDriver driver({[&boxFont](QWidget *box) {
+    const ModalDriver driver({[&boxFont, &everyButtonIn](QWidget *box) {
         boxFont = box->findChild<QLabel *>("qt_msgbox_label")->font();
+        everyButtonIn(box);
         QTest::keyClick(box, Qt::Key_Escape);
     }});
     kelvaro::ui::showMessage(m_window.get(), QStringLiteral("改名完成，共12个文件，成功转换了10文件"), QString(),
@@ -1314,13 +1329,14 @@ void Form1Test::oneSongFontEverywhere()
 
     kelvaro::engine::PosixFileSystem fs;
     kelvaro::ui::WorkPathDialog chooser(fs, m_album->path());
-    for (const char *name : {"Drive1", "Dir1", "Label1", "Command1"})
+    for (const char *name : {"Drive1", "Dir1", "Label1"})
         QCOMPARE(QFontInfo(chooser.findChild<QWidget *>(name)->font()).family(), song);
+    everyButtonIn(&chooser);
     kelvaro::ui::frmWhy why;
     QCOMPARE(QFontInfo(why.findChild<QWidget *>("Text1")->font()).family(), song);
     kelvaro::ui::frmAbout about;
-    for (const char *name : {"lblTitle", "cmdOK", "cmdSysInfo"})
-        QCOMPARE(QFontInfo(about.findChild<QWidget *>(name)->font()).family(), song);
+    QCOMPARE(QFontInfo(about.findChild<QWidget *>("lblTitle")->font()).family(), song);
+    everyButtonIn(&about);
 }
 
 QTEST_MAIN(Form1Test)

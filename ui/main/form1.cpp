@@ -78,7 +78,6 @@ void form1::createControls()
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(twips(7050), twips(5055));
-    // The menus keep the system's menu font: only the client area shows the song font.
     client->setFont(songFont(10.5));
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

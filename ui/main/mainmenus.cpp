@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/mainmenus.h"
 
+#include "ui/common/look.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -97,6 +99,15 @@ void createHelpMenu(QMenuBar *bar, const MenuCommands &commands)
     addItem(menu, QStringLiteral("关于"), QStringLiteral("menu_about"), commands.about);
 }
 
+// A menu is a window of its own, which takes no font from the bar: each takes the bar's, also the one the
+// bar makes for menus that do not fit in it when it is first measured.
+void giveMenusTheBarsFont(QMenuBar *bar)
+{
+    (void)bar->sizeHint();
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        menu->setFont(bar->font());
+}
+
 // The desktops' way to the menus of a window whose items have no access keys: F10, or Alt pressed and
 // released alone, opens the first menu, and the arrow keys go on from there; either closes an open menu
 // again. The menu bar's own Alt handling waits for an Alt press that already carries the Alt modifier,
@@ -190,9 +201,13 @@ private:
 
 ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands)
 {
+    // The song font at the size of a Chinese system's menus, like every other text of the tool.
+    bar->setFont(songFont(9));
+    wholeMenuBarLine(bar);
     createFileMenu(bar, commands);
     ModeItems items = createSettingsMenu(bar, commands);
     createHelpMenu(bar, commands);
+    giveMenusTheBarsFont(bar);
     new MenuKeys(bar);
     return items;
 }
