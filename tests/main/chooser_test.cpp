@@ -277,9 +277,12 @@ void ChooserTest::mainWindowTakesTheChoice()
     QFETCH(int, rows);
 
     m_sandbox->store(QStringLiteral("lastpath"), folder(workFolder.toUtf8().constData()));
+    const BoxAnswerer boxes(true);
     kelvaro::ui::form1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A missing work folder is told at start-up, and not again when the chooser leaves it so.
+    QTRY_COMPARE(boxes.shown.size(), workFolder == QStringLiteral("gone") ? 1 : 0);
     auto *List1 = window.findChild<QListView *>("List1");
     if (List1->model()->rowCount() > 0)
         clickRow(List1, 0);
@@ -314,6 +317,7 @@ void ChooserTest::mainWindowTakesTheChoice()
     QVERIFY(List1->selectionModel()->selectedRows().isEmpty());
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")));
     QVERIFY(!m_sandbox->stored(QStringLiteral("id3v2")));
+    QCOMPARE(boxes.shown.size(), workFolder == QStringLiteral("gone") ? 1 : 0);
 }
 
 void ChooserTest::markupLikeNamesShowAsNamed()
