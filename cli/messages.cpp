@@ -167,6 +167,8 @@ std::string reasonFor(engine::RowStatus status, int error, std::string_view newN
         return "the tag holds no title";
     case engine::RowStatus::NotText:
         return "the title is not text (an undefined character or a control character)";
+    case engine::RowStatus::OnlyId3v2Title:
+        return "the file has no ID3v1 tag; its ID3v2 tag has a title, which --id3v2 reads";
     case engine::RowStatus::Unreadable:
         return "the file cannot be read: " + errorText(error);
     case engine::RowStatus::Gone:
@@ -201,6 +203,8 @@ std::string_view statusCode(engine::RowStatus status)
         return "no_title";
     case engine::RowStatus::NotText:
         return "not_text";
+    case engine::RowStatus::OnlyId3v2Title:
+        return "only_id3v2_title";
     case engine::RowStatus::Unreadable:
         return "unreadable";
     case engine::RowStatus::Gone:

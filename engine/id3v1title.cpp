@@ -4,6 +4,7 @@
 #include "engine/filesystem.h"
 #include "engine/gbk.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -19,6 +20,40 @@ constexpr std::int64_t kWindow = 201;
 constexpr std::size_t kStandardMarker = kWindow - 128;
 constexpr std::size_t kTitleChars = 30;
 constexpr std::size_t kTitleBytes = 30;
+
+// An APE tag ends in a 32-byte footer: "APETAGEX", then the version, the tag's size (its items and the
+// footer), the number of items and the flags, each four bytes little-endian. Flag bit 31 says a 32-byte
+// header stands before the items.
+constexpr std::size_t kApeFooter = 32;
+constexpr std::size_t kApeSizeAt = 12;
+constexpr std::size_t kApeFlagsAt = 20;
+constexpr std::uint32_t kApeHasHeader = std::uint32_t(1) << 31;
+
+std::uint32_t littleEndian32(std::string_view bytes)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 4; i-- > 0;)
+        value = value << 8 | static_cast<unsigned char>(bytes[i]);
+    return value;
+}
+
+bool endsInApeFooter(std::string_view window)
+{
+    return window.size() >= kApeFooter && window.substr(window.size() - kApeFooter).starts_with("APETAGEX");
+}
+
+// Where the file of `size` bytes ends before the APE tag whose footer ends `window`; nothing when the size
+// the footer gives does not fit in the file.
+std::optional<std::int64_t> endBeforeApeTag(std::string_view window, std::int64_t size)
+{
+    const std::string_view footer = window.substr(window.size() - kApeFooter);
+    std::int64_t tag = littleEndian32(footer.substr(kApeSizeAt));
+    if ((littleEndian32(footer.substr(kApeFlagsAt)) & kApeHasHeader) != 0)
+        tag += std::int64_t(kApeFooter);
+    if (tag < std::int64_t(kApeFooter) || tag > size)
+        return std::nullopt;
+    return size - tag;
+}
 
 // Where the marker stands in `window`. A standard tag wins: gain tools put an APEv2 tag before it whose
 // footer "APETAGEX" would otherwise be found first. Other "TAG" bytes still count when there is none.
@@ -39,8 +74,23 @@ SysResult<std::optional<std::string_view>> readRawTitle(FileSystem &fs, std::int
     const SysResult<std::size_t> got = fs.readAt(size - kWindow, window.data(), window.size());
     if (!got)
         return got.status();
+    std::string_view bytes(window.data(), *got);
+    // Taggers such as mutagen put an APE tag after the ID3v1 tag a file has: the standard tag is then the
+    // one right before the APE tag, searched for as at the end of the file. The "TAG" in "APETAGEX" is
+    // never a marker, also when the footer's size cannot be right.
+    if (endsInApeFooter(bytes)) {
+        const std::optional<std::int64_t> end = endBeforeApeTag(bytes, size);
+        if (!end) {
+            bytes.remove_suffix(kApeFooter);
+        } else {
+            const std::int64_t start = std::max<std::int64_t>(0, *end - kWindow);
+            const SysResult<std::size_t> before = fs.readAt(start, window.data(), std::size_t(*end - start));
+            if (!before)
+                return before.status();
+            bytes = std::string_view(window.data(), *before);
+        }
+    }
     // "T", "A" and "G" are single-byte, so a plain byte search finds the marker the character reads find.
-    const std::string_view bytes(window.data(), *got);
     const std::size_t marker = markerIn(bytes);
     if (marker == std::string_view::npos)
         return std::optional<std::string_view>();

@@ -14,8 +14,9 @@ namespace kelvaro::engine {
 class FileSystem;
 
 // The title of the ID3v1 tag of the file of `size` bytes open in the read slot, cleaned: the 30-byte field
-// after the first "TAG" among the file's last 201 bytes. The errno when a read fails, ENODATA for a file too
-// short to be searched.
+// after the standard tag's "TAG", else the first one, among the file's last 201 bytes, or among the 201 bytes
+// before an APE tag that ends the file. The errno when a read fails, ENODATA for a file too short to be
+// searched.
 SysResult<SongTitle> readId3v1Title(FileSystem &fs, std::int64_t size);
 
 // Trims a raw title read (code-page-936 bytes) to the characters inside the 30-byte field and before

@@ -6,6 +6,7 @@
 #include "engine/paths.h"
 #include "engine/rowstatus.h"
 #include "engine/session.h"
+#include "engine/songtitle.h"
 #include "engine/takenname.h"
 #include "engine/titlelookup.h"
 
@@ -92,6 +93,8 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
         } else {
             made = makeNewName(session.numbering, session.serials, title.text, session.workPath, table.List1[i], name);
             fact.status = statusOfNewName(made, title);
+            if (made == NewName::Made && rightSpaceEnd(title.text) == 0)
+                fact.numberAlone = statusOf(title);
         }
         // A name the rename pass would refuse is no name: the preview shows what the pass will do.
         table.List2.emplace_back(made == NewName::Made ? std::string_view(name) : kPreviewFailed);

@@ -17,6 +17,8 @@ RowStatus statusOf(const SongTitle &title)
         return RowStatus::NoTag;
     case TitleKind::NotText:
         return RowStatus::NotText;
+    case TitleKind::OnlyInId3v2:
+        return RowStatus::OnlyId3v2Title;
     }
     return RowStatus::NoTitle;
 }

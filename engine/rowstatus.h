@@ -23,11 +23,12 @@ enum class RowStatus : std::uint8_t {
     Refused,               // the file system refused the move; `error` says why
     LeftUnderTwoNames,     // a half-done move: the file stands under its new name and another
     Changed,               // the file changed, or another took its place, since the preview showed its name
+    OnlyId3v2Title,        // no name: no ID3v1 tag, and the title of the ID3v2 tag is read only when asked for
 };
 
 struct SongTitle;
 
-// Why a title gives no name: NoTag, NoTitle or NotText.
+// Why a title gives no name: NoTag, NoTitle, NotText or OnlyId3v2Title.
 RowStatus statusOf(const SongTitle &title);
 // What the name `made` from `title` means for its row: Renamed for a name, else why there is none. The
 // preview and the rename pass both go by it, so the preview shows what the pass will do.

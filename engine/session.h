@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,8 @@ struct RowFact
     RowStatus status = RowStatus::Renamed;
     int error = 0;           // errno, for Unreadable
     bool stateKnown = false; // the file was looked at: the pass gives the name only while it still stands so
+    // Set when the new name is the row's number alone: why the title gave nothing to put after it.
+    std::optional<RowStatus> numberAlone{};
 };
 
 // The three parallel lists of the file table. Only the row count of List1_full is used; its rows do

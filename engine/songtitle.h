@@ -9,10 +9,11 @@
 namespace kelvaro::engine {
 
 enum class TitleKind {
-    Title,   // a title to name the file by
-    NoTag,   // the file has no tag
-    Empty,   // the tag's title is empty once cleaned
-    NotText, // the title holds a character code page 936 does not define, or a control character
+    Title,       // a title to name the file by
+    NoTag,       // the file has no tag
+    Empty,       // the tag's title is empty once cleaned
+    NotText,     // the title holds a character code page 936 does not define, or a control character
+    OnlyInId3v2, // no ID3v1 tag, but the ID3v2 tag has a title, which the setting left unread
 };
 
 // A song title as a file name can take it, whichever tag it came from.

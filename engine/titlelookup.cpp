@@ -7,6 +7,19 @@
 
 namespace kelvaro::engine {
 
+namespace {
+
+// A file without an ID3v1 tag whose ID3v2 tag has a title is fixed by the setting that reads that title, so
+// its title says so. Only such files pay for the look at the ID3v2 tag; a look that fails changes nothing.
+void noteId3v2Title(FileSystem &fs, std::int64_t size, SongTitle &title)
+{
+    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(fs, size);
+    if (tagged && *tagged)
+        title.kind = TitleKind::OnlyInId3v2;
+}
+
+} // namespace
+
 SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3v2)
 {
     if (!preferId3v2)
@@ -64,6 +77,8 @@ SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, co
     SysResult<SongTitle> read = readTitle(fs, opened->size, session.preferId3v2);
     if (!read)
         return read.status();
+    if (!session.preferId3v2 && read->kind == TitleKind::NoTag)
+        noteId3v2Title(fs, opened->size, *read);
     if (const SysStatus closed = slot.close(); !closed)
         return closed;
     title = std::move(*read);

@@ -98,13 +98,39 @@ bool isText(const std::string &title)
     return true;
 }
 
-// The title the reader must find: after the standard tag's marker, else the first "TAG" of the last 201
-// bytes, 30 characters trimmed, decoded and cleaned; the empty text without a marker or when it is not
+std::uint64_t littleEndian32(std::string_view bytes)
+{
+    return std::uint64_t(static_cast<unsigned char>(bytes[0])) |
+           std::uint64_t(static_cast<unsigned char>(bytes[1])) << 8 |
+           std::uint64_t(static_cast<unsigned char>(bytes[2])) << 16 |
+           std::uint64_t(static_cast<unsigned char>(bytes[3])) << 24;
+}
+
+// Where the tag is searched for: the last 201 bytes; when their last 32 are an APE tag's footer, the 201
+// bytes before the APE tag (all there are, when fewer), the tag's size read from the footer, plus 32 for a
+// header; and the window without its footer when that size does not fit in the file.
+std::string_view searchWindow(std::string_view file)
+{
+    const std::string_view window = file.substr(file.size() - kWindow);
+    const std::string_view footer = window.substr(kWindow - 32);
+    if (footer.substr(0, 8) != "APETAGEX")
+        return window;
+    const std::uint64_t tag = littleEndian32(footer.substr(12)) + (footer[23] & 0x80 ? 32 : 0);
+    if (tag < 32 || tag > file.size())
+        return window.substr(0, kWindow - 32);
+    const std::size_t end = file.size() - std::size_t(tag);
+    const std::size_t start = end > kWindow ? end - kWindow : 0;
+    return file.substr(start, end - start);
+}
+
+// The title the reader must find: after the standard tag's marker, else the first "TAG" of the search
+// window, 30 characters trimmed, decoded and cleaned; the empty text without a marker or when it is not
 // text. Only called for files of 201 bytes or more.
 std::string expectedTitle(std::string_view file)
 {
-    const std::string_view window = file.substr(file.size() - kWindow);
-    const std::size_t marker = window.substr(kWindow - 128, 3) == "TAG" ? kWindow - 128 : window.find("TAG");
+    const std::string_view window = searchWindow(file);
+    const std::size_t marker =
+        window.size() == kWindow && window.substr(kWindow - 128, 3) == "TAG" ? kWindow - 128 : window.find("TAG");
     if (marker == std::string_view::npos)
         return {};
     std::string raw;

@@ -36,6 +36,13 @@ filler 400 >"$songs/no-tag"
 { filler 300; printf 'TAGEarly'; nuls 170; } >"$songs/tag-in-audio-only"
 # A gain tool's APEv2 footer, whose "APETAGEX" lies in the window before the standard tag.
 { filler 300; printf 'APETAGEX'; nuls 24; printf 'TAGReal'; nuls 26; rest 95; } >"$songs/ape-footer-before-tag"
+# mutagen's APEv2 tag after the standard tag, with a header and without one (APEv1): its footer ends the
+# file, and the standard tag stands right before the APE tag. Version 2000, size 51 (the item and the footer),
+# one item "Title" = "Other".
+apeItem() { printf '\x05\0\0\0\0\0\0\0Title\0Other'; }
+apePart() { printf 'APETAGEX\xD0\x07\0\0\x33\0\0\0\x01\0\0\0\0\0\0%s' "$1"; nuls 8; }
+{ filler 200; printf 'TAGReal'; nuls 26; rest 95; apePart $'\xA0'; apeItem; apePart $'\x80'; } >"$songs/ape-after-tag"
+{ filler 200; printf 'TAGReal'; nuls 26; rest 95; apeItem; apePart $'\0'; } >"$songs/apev1-after-tag"
 # Titles that are not text: an undefined pair, a tab inside.
 { filler 200; printf 'TAGa\x81\x20z'; nuls 26; rest 95; } >"$songs/undefined-pair"
 { filler 200; printf 'TAGa\tb'; nuls 27; rest 95; } >"$songs/tab-inside"

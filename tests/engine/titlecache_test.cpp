@@ -65,7 +65,7 @@ TEST_F(TitleCacheTest, RepeatedPreviewsReadNothingUnchanged)
     dir.write("2.mp3", mp3WithoutTag());
     Session session = scanned();
     const int firstReads = fs.reads;
-    EXPECT_EQ(firstReads, 2);
+    EXPECT_EQ(firstReads, 3) << "one read each, and one more look for an ID3v2 title in the file without a tag";
 
     session.numbering = Numbering::Sequence;
     preview(session, fs, 1);

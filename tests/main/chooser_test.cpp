@@ -70,6 +70,7 @@ private slots:
 
     void loadsOnTheFolderHandedIn();
     void missingFolderOpensTheHomeFolder();
+    void tabFollowsTheLayout();
     void onlyOpeningAFolderMovesIt();
     void closes_data();
     void closes();
@@ -134,6 +135,22 @@ void ChooserTest::loadsOnTheFolderHandedIn()
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+}
+
+// From 取 消, where the focus starts, Tab goes on top to bottom and left to right, and Shift+Tab back.
+void ChooserTest::tabFollowsTheLayout()
+{
+    WorkPathDialog dialog(m_fs, path("other"));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QStringList forward = focusCycle(Qt::Key_Tab, 4);
+    QCOMPARE(forward, (QStringList{"Command2", "Drive1", "Dir1", "Command1", "Command2"}));
+    QCOMPARE(inReadingOrder(&dialog, forward.mid(1)), forward.mid(1));
+    QStringList backward = focusCycle(Qt::Key_Backtab, 4);
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, forward);
+    QCOMPARE(labelOf(&dialog), folder("other"));
 }
 
 void ChooserTest::missingFolderOpensTheHomeFolder()
@@ -260,9 +277,12 @@ void ChooserTest::mainWindowTakesTheChoice()
     QFETCH(int, rows);
 
     m_sandbox->store(QStringLiteral("lastpath"), folder(workFolder.toUtf8().constData()));
+    const BoxAnswerer boxes(true);
     kelvaro::ui::form1 window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A missing work folder is told at start-up, and not again when the chooser leaves it so.
+    QTRY_COMPARE(boxes.shown.size(), workFolder == QStringLiteral("gone") ? 1 : 0);
     auto *List1 = window.findChild<QListView *>("List1");
     if (List1->model()->rowCount() > 0)
         clickRow(List1, 0);
@@ -297,6 +317,7 @@ void ChooserTest::mainWindowTakesTheChoice()
     QVERIFY(List1->selectionModel()->selectedRows().isEmpty());
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")));
     QVERIFY(!m_sandbox->stored(QStringLiteral("id3v2")));
+    QCOMPARE(boxes.shown.size(), workFolder == QStringLiteral("gone") ? 1 : 0);
 }
 
 void ChooserTest::markupLikeNamesShowAsNamed()

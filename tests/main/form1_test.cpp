@@ -12,6 +12,7 @@
 #include "ui/main/pathlabel.h"
 #include "ui/main/workpathdialog.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +128,11 @@ private slots:
     void startsFromTheStore_data();
     void startsFromTheStore();
     void controlsAndMenusKeepTheirPlacesAndCaptions();
-    void tabVisitsListsAndButtons();
+    void tabFollowsTheLayout();
+    void menusOpenFromTheKeyboard_data();
+    void menusOpenFromTheKeyboard();
+    void altWithAnotherKeyOrAClickOpensNoMenu();
+    void keyboardReachesTheCommands();
     void modeChangesRerunThePreview();
     void clickedModeStaysCheckedAndPreviewsAgain_data();
     void clickedModeStaysCheckedAndPreviewsAgain();
@@ -147,6 +153,7 @@ private slots:
     void listsStayInStep();
     void cutNamesShowWholeInToolTips();
     void toolTipsSayWhy();
+    void toolTipsPointToTheFix();
     void longWorkFolderShowsItsEnd();
     void elisionKeepsWholeCharacters_data();
     void elisionKeepsWholeCharacters();
@@ -349,20 +356,126 @@ void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
             !m_window->findChild<QMenu *>("menu_file")->separatorsCollapsible());
 }
 
-void Form1Test::tabVisitsListsAndButtons()
+// Tab visits the lists and then the buttons as they stand, top to bottom and left to right; Shift+Tab goes
+// back the same way. 刷新 has the focus when the window opens.
+void Form1Test::tabFollowsTheLayout()
 {
     openWindow();
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 6; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        visited.append(QApplication::focusWidget()->objectName());
+    const QStringList forward = focusCycle(Qt::Key_Tab, 6);
+    const QStringList want = {"Com_path_ref", "Com_quit", "List1", "List2", "Com_path_ref"};
+    QCOMPARE(forward,
+             (QStringList{"Com_path_ref", "Com_quit", "Com_Preview", "Com_Change", "List1", "List2", "Com_path_ref"}));
+    const QStringList fromTheTop = forward.mid(4, 2) + forward.mid(0, 4);
+    QCOMPARE(inReadingOrder(m_window.get(), fromTheTop), fromTheTop);
+    QStringList backward = focusCycle(Qt::Key_Backtab, 6);
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, forward);
+}
+
+void Form1Test::menusOpenFromTheKeyboard_data()
+{
+    QTest::addColumn<bool>("alt"); // false: F10
+    QTest::newRow("F10") << false;
+    QTest::newRow("Alt alone") << true;
+}
+
+// The desktops' keys for a menu bar whose items have no access keys: the first menu opens, and the same key
+// closes it again, the focus where it was.
+void Form1Test::menusOpenFromTheKeyboard()
+{
+    QFETCH(bool, alt);
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    const auto press = [alt] {
+        if (alt) {
+            QTest::keyPress(keyTarget(), Qt::Key_Alt);
+            QTest::keyRelease(keyTarget(), Qt::Key_Alt);
+        } else {
+            QTest::keyClick(keyTarget(), Qt::Key_F10);
+        }
+    };
+    QWidget *focus = QApplication::focusWidget();
+    press();
+    QCOMPARE(QApplication::activePopupWidget(), m_window->findChild<QMenu *>("menu_file"));
+    QTest::keyClick(keyTarget(), Qt::Key_Right);
+    QCOMPARE(QApplication::activePopupWidget(), m_window->findChild<QMenu *>("menu_seeting"));
+    press();
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(QApplication::focusWidget(), focus);
+    press();
+    QCOMPARE(QApplication::activePopupWidget(), m_window->findChild<QMenu *>("menu_file"));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// Alt that is part of a chord, or held while the mouse clicks, is not Alt alone.
+void Form1Test::altWithAnotherKeyOrAClickOpensNoMenu()
+{
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyPress(keyTarget(), Qt::Key_Alt);
+    QTest::keyClick(keyTarget(), Qt::Key_X, Qt::AltModifier);
+    QTest::keyRelease(keyTarget(), Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+
+    QListView *List1 = list("List1");
+    QTest::keyPress(keyTarget(), Qt::Key_Alt);
+    QTest::mouseClick(List1->viewport(), Qt::LeftButton, Qt::AltModifier,
+                      List1->visualRect(List1->model()->index(0, 0)).center());
+    QTest::keyRelease(keyTarget(), Qt::Key_Alt, Qt::AltModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+    QTest::keyClick(keyTarget(), Qt::Key_F10, Qt::ShiftModifier);
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+// A user without a mouse can undo, change a mode and choose the folder: F10, the arrow keys and Enter.
+void Form1Test::keyboardReachesTheCommands()
+{
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // Down through the open menu to `item` and Enter; false when it is not reached.
+    const auto choose = [this](const QString &item) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (int i = 0; menu && i < 12 && menu->activeAction() != action(item); ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        if (!menu || menu->activeAction() != action(item))
+            return false;
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    };
+    {
+        const BoxAnswerer answers(false);
+        const ModalDriver unexpected({});
+        QTest::keyClick(keyTarget(), Qt::Key_F10);
+        QVERIFY(choose(QStringLiteral("m_undo")));
+        QCOMPARE(answers.shown.size(), 1);
+        QCOMPARE(answers.shown[0].text, QStringLiteral("这个目录没有可以撤销的改名"));
+        QCOMPARE(unexpected.handled + unexpected.unexpected, 0);
     }
-    const QStringList want = {"Com_path_ref", "List1",    "List2",       "Com_Preview",
-                              "Com_Change",   "Com_quit", "Com_path_ref"};
-    QCOMPARE(visited, want);
+    QVERIFY(!QApplication::activePopupWidget());
+
+    QTest::keyClick(keyTarget(), Qt::Key_F10);
+    QTest::keyClick(keyTarget(), Qt::Key_Right);
+    QVERIFY(choose(QStringLiteral("m_id3v2")));
+    QVERIFY(action(QStringLiteral("m_id3v2"))->isChecked());
+
+    const ModalDriver driver({pressKey(Qt::Key_Escape)});
+    QTest::keyClick(keyTarget(), Qt::Key_F10);
+    QTest::keyClick(keyTarget(), Qt::Key_Right);
+    QVERIFY(choose(QStringLiteral("m_setting_1")));
+    QCOMPARE(driver.handled, 1);
+    QCOMPARE(driver.unexpected, 0);
+    QVERIFY(m_window->findChildren<kelvaro::ui::WorkPathDialog *>().isEmpty());
 }
 
 void Form1Test::modeChangesRerunThePreview()
@@ -941,6 +1054,39 @@ void Form1Test::toolTipsSayWhy()
     QCOMPARE(reasons(), selected);
 }
 
+// A title the ID3v2 setting would read names that menu item, as the menu shows it; a name that is the number
+// alone says why the title gave nothing, instead of looking like a good name.
+void Form1Test::toolTipsPointToTheFix()
+{
+    m_album = makeAlbum({QStringLiteral("月亮代表我的心"), QString()});
+    m_album->write("01.mp3", id3v2Tag({.frames = {textFrame("TIT2", 3, "甜蜜蜜")}}) + mp3WithoutTag());
+    m_album->write("02.mp3", mp3WithoutTag());
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListView *List2 = list("List2");
+    const QString item = action(QStringLiteral("m_id3v2"))->text();
+    const QString menu = m_window->findChild<QMenu *>("menu_seeting")->title();
+    const QString fix =
+        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，勾选“%1”菜单的“%2”就会用它").arg(menu, item);
+    QCOMPARE(item, QStringLiteral("优先使用ID3v2标题"));
+    QCOMPARE(rowTexts(List2), QStringList(2, QStringLiteral("转换失败")));
+    QCOMPARE(toolTipOf(List2, 0), fix);
+    QCOMPARE(toolTipOf(List2, 1), QStringLiteral("文件里没有歌曲标签"));
+
+    action(QStringLiteral("m_setting_2_1"))->trigger();
+    QCOMPARE(rowTexts(List2), oldNames(2));
+    const QString alone = QStringLiteral("没有可用的歌名：%1。新名字只有序号，文件已经是这个名字");
+    QCOMPARE(toolTipOf(List2, 0), alone.arg(fix));
+    QCOMPARE(toolTipOf(List2, 1), alone.arg(QStringLiteral("文件里没有歌曲标签")));
+
+    // The fix the tool tip names.
+    action(QStringLiteral("m_id3v2"))->trigger();
+    QCOMPARE(rowTexts(List2).first(), QStringLiteral("01甜蜜蜜.mp3"));
+    QCOMPARE(toolTipOf(List2, 0), QString());
+}
+
 void Form1Test::longWorkFolderShowsItsEnd()
 {
     storeAlbum("0", "0");
@@ -1155,10 +1301,24 @@ void Form1Test::oneSongFontEverywhere()
     openWindow();
     QCOMPARE(QFontInfo(list("List1")->font()).family(), song);
     QCOMPARE(QFontInfo(m_window->findChild<QLabel *>("work_path")->font()).family(), song);
+    // Every button and the menus, whose pop-ups are windows of their own.
+    const auto everyButtonIn = [&song](const QWidget *window) {
+        const QList<QAbstractButton *> buttons = window->findChildren<QAbstractButton *>();
+        QVERIFY(!buttons.isEmpty());
+        for (const QAbstractButton *button : buttons)
+            QVERIFY2(QFontInfo(button->font()).family() == song, qPrintable(button->objectName()));
+    };
+    everyButtonIn(m_window.get());
+    QCOMPARE(QFontInfo(m_window->menuBar()->font()).family(), song);
+    const QList<QMenu *> menus = m_window->findChildren<QMenu *>();
+    QVERIFY(menus.size() >= 3); // with the one for menus that do not fit in the bar
+    for (const QMenu *menu : menus)
+        QVERIFY2(QFontInfo(menu->font()).family() == song, qPrintable(menu->objectName()));
 
     QFont boxFont;
-    const ModalDriver driver({[&boxFont](QWidget *box) {
+    const ModalDriver driver({[&boxFont, &everyButtonIn](QWidget *box) {
         boxFont = box->findChild<QLabel *>("qt_msgbox_label")->font();
+        everyButtonIn(box);
         QTest::keyClick(box, Qt::Key_Escape);
     }});
     kelvaro::ui::showMessage(m_window.get(), QStringLiteral("改名完成，共12个文件，成功转换了10文件"), QString(),
@@ -1169,13 +1329,14 @@ void Form1Test::oneSongFontEverywhere()
 
     kelvaro::engine::PosixFileSystem fs;
     kelvaro::ui::WorkPathDialog chooser(fs, m_album->path());
-    for (const char *name : {"Drive1", "Dir1", "Label1", "Command1"})
+    for (const char *name : {"Drive1", "Dir1", "Label1"})
         QCOMPARE(QFontInfo(chooser.findChild<QWidget *>(name)->font()).family(), song);
+    everyButtonIn(&chooser);
     kelvaro::ui::frmWhy why;
     QCOMPARE(QFontInfo(why.findChild<QWidget *>("Text1")->font()).family(), song);
     kelvaro::ui::frmAbout about;
-    for (const char *name : {"lblTitle", "cmdOK", "cmdSysInfo"})
-        QCOMPARE(QFontInfo(about.findChild<QWidget *>(name)->font()).family(), song);
+    QCOMPARE(QFontInfo(about.findChild<QWidget *>("lblTitle")->font()).family(), song);
+    everyButtonIn(&about);
 }
 
 QTEST_MAIN(Form1Test)

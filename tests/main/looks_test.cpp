@@ -11,6 +11,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QListView>
+#include <QMenuBar>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
@@ -68,6 +69,7 @@ private slots:
     void pathLabelsShowTheirCharactersWhole_data();
     void pathLabelsShowTheirCharactersWhole();
     void framesLandOnWholeDevicePixels();
+    void menuBarLineIsWhole();
 
 private:
     std::unique_ptr<Sandbox> m_sandbox;
@@ -189,6 +191,33 @@ void LooksTest::framesLandOnWholeDevicePixels()
         QVERIFY2(lineAt(row, device.bottom()), name);
         QVERIFY2(lineAt(column, device.left()), name);
         QVERIFY2(lineAt(column, device.right()), name);
+    }
+}
+
+// The line under the menu bar runs whole along its bottom edge: the same colour on the same device rows in
+// every column, as thick as a frame, with the window's colour right above it (no piece a row higher, no
+// column left out between two menus).
+void LooksTest::menuBarLineIsWhole()
+{
+    kelvaro::ui::form1 window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const qreal ratio = window.devicePixelRatioF();
+    const QMenuBar *bar = window.menuBar();
+    const QImage shot = window.grab(bar->geometry()).toImage();
+    QCOMPARE(shot.height(), int(std::lround(bar->height() * ratio)));
+    const int thickness = std::max(1, int(std::floor(ratio + 1e-6)));
+    const int lineTop = shot.height() - thickness;
+    const QRgb line = shot.pixel(0, shot.height() - 1);
+    const QRgb above = window.palette().color(QPalette::Window).rgb();
+    QVERIFY2(qGray(line) + 10 < qGray(above), "the line is darker than the window");
+    for (int x = 0; x < shot.width(); ++x) {
+        for (int y = lineTop; y < shot.height(); ++y) {
+            if (shot.pixel(x, y) != line)
+                QFAIL(qPrintable(QStringLiteral("a break in the line at %1,%2").arg(x).arg(y)));
+        }
+        if (shot.pixel(x, lineTop - 1) != above)
+            QFAIL(qPrintable(QStringLiteral("a piece of line above it at %1,%2").arg(x).arg(lineTop - 1)));
     }
 }
 

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -53,6 +55,13 @@ bool dragAndDrop(form1 &window, const QList<QUrl> &urls)
     return drop.isAccepted();
 }
 
+// The message that names a work folder that cannot be opened.
+QString unreadable(const std::string &folder, int error)
+{
+    return QStringLiteral("无法打开工作目录“%1”：%2")
+        .arg(kelvaro::ui::displayText(folder), QString::fromLocal8Bit(std::strerror(error)));
+}
+
 // Runs `run` with the current folder set to `folder`.
 template <class Run> void inFolder(const std::string &folder, Run run)
 {
@@ -78,6 +87,7 @@ private slots:
     void droppedFolderBecomesTheWorkFolder_data();
     void droppedFolderBecomesTheWorkFolder();
     void dropWithoutALocalFolderIsRefused();
+    void anUnreadableFolderIsToldOnce();
 
 private:
     void openWindow(const std::optional<std::string> &folder = std::nullopt);
@@ -145,7 +155,7 @@ void OpeningTest::folderGivenOpensForThisRun_data()
 }
 
 // The folder on the command line is this run's work folder: shown, scanned, and stored only as any work
-// folder is, by 退出. One that cannot be read opens empty, without a word.
+// folder is, by 退出. One that cannot be read opens empty, and a message names it with the system's reason.
 void OpeningTest::folderGivenOpensForThisRun()
 {
     QFETCH(QByteArray, given);
@@ -168,7 +178,9 @@ void OpeningTest::folderGivenOpensForThisRun()
     QCOMPARE(workPath()->text(), kelvaro::ui::displayText(want));
     QCOMPARE(rowCount(), rows);
     QCOMPARE(rowTexts(m_window->findChild<QListView *>("List2")), names);
-    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(boxes.shown.size(), rows == 0 ? 1 : 0);
+    if (rows == 0)
+        QCOMPARE(boxes.shown[0].text, unreadable(want, ENOENT));
     QCOMPARE(storedPath(), m_root->file("other"));
 
     if (quit)
@@ -200,6 +212,7 @@ void OpeningTest::droppedFolderBecomesTheWorkFolder()
     QFETCH(QByteArray, folder);
     QFETCH(int, rows);
 
+    const BoxAnswerer boxes(true);
     openWindow();
     QCOMPARE(rowCount(), 1);
     auto *List1 = m_window->findChild<QListView *>("List1");
@@ -218,6 +231,44 @@ void OpeningTest::droppedFolderBecomesTheWorkFolder()
     QCOMPARE(rowCount(), rows);
     QVERIFY(List1->selectionModel()->selectedRows().isEmpty());
     QVERIFY(!m_sandbox->stored(QStringLiteral("addnumber")));
+    QCOMPARE(boxes.shown.size(), rows == 0 ? 1 : 0);
+}
+
+// A work folder that cannot be opened, stored or chosen, is named in a message once the window shows, and
+// once each time it becomes the work folder: not again after a pass that scans it again, but after 刷新,
+// which asks for it again. The path box shows it as any work folder.
+void OpeningTest::anUnreadableFolderIsToldOnce()
+{
+    const std::string gone = m_root->file("gone");
+    m_sandbox->store(QStringLiteral("lastpath"), QString::fromStdString(gone));
+    const BoxAnswerer boxes(false);
+    m_window = std::make_unique<form1>();
+    QTest::qWait(10);
+    QVERIFY2(boxes.shown.isEmpty(), "not before the window shows");
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown[0].text, unreadable(gone, ENOENT));
+    QCOMPARE(boxes.shown[0].title, QStringLiteral("Kelvaro"));
+    QCOMPARE(workPath()->text(), kelvaro::ui::displayText(gone));
+    QCOMPARE(rowCount(), 0);
+
+    for (const char *item : {"m_preview", "m_setting_2_1", "m_change"})
+        m_window->findChild<QAction *>(item)->trigger();
+    QCOMPARE(boxes.shown.size(), 2); // the rename pass's own question, and no second message
+    QCOMPARE(boxes.shown[1].buttons, kelvaro::ui::MessageButtons::OkCancel);
+
+    QTest::mouseClick(m_window->findChild<QWidget *>("Com_path_ref"), Qt::LeftButton);
+    QCOMPARE(boxes.shown.size(), 3);
+    QCOMPARE(boxes.shown[2].text, unreadable(gone, ENOENT));
+
+    // A folder that can be read in between: the unreadable one is told again when it comes back.
+    QVERIFY(dragAndDrop(*m_window, {fileUrl(m_root->file("album"))}));
+    QCOMPARE(boxes.shown.size(), 3);
+    QVERIFY(dragAndDrop(*m_window, {fileUrl(gone)}));
+    QCOMPARE(boxes.shown.size(), 4);
+    QCOMPARE(boxes.shown[3].text, unreadable(gone, ENOENT));
+    QVERIFY(workPath()->path() == gone);
 }
 
 // The drag shows it cannot drop, and a drop that comes all the same changes nothing.

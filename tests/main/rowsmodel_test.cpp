@@ -146,25 +146,44 @@ void RowsModelTest::reasonsInWords_data()
     QTest::addColumn<RowStatus>("status");
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("reason");
+    // Why the title gave nothing, for a name that is the number alone; -1 for any other row.
+    QTest::addColumn<int>("numberAlone");
 
     const QString eacces = QString::fromLocal8Bit(std::strerror(EACCES));
-    QTest::newRow("renamed") << true << RowStatus::Renamed << 0 << QString();
-    QTest::newRow("out of scope") << false << RowStatus::NoTag << 0 << QString();
-    QTest::newRow("already named") << true << RowStatus::AlreadyNamed << 0 << "文件已经是这个名字";
-    QTest::newRow("name taken") << true << RowStatus::NameTaken << 0 << "目录里已经有这个名字的文件，改名时会跳过它";
+    QTest::newRow("renamed") << true << RowStatus::Renamed << 0 << QString() << -1;
+    QTest::newRow("out of scope") << false << RowStatus::NoTag << 0 << QString() << -1;
+    QTest::newRow("already named") << true << RowStatus::AlreadyNamed << 0 << "文件已经是这个名字" << -1;
+    QTest::newRow("name taken") << true << RowStatus::NameTaken << 0 << "目录里已经有这个名字的文件，改名时会跳过它"
+                                << -1;
     QTest::newRow("taken by an earlier row")
-        << true << RowStatus::NameTakenByEarlierRow << 0 << "前面的文件会先用这个名字，改名时会跳过它";
-    QTest::newRow("leaves the folder") << true << RowStatus::LeavesFolder << 0 << "新文件名含有“/”，会离开工作目录";
-    QTest::newRow("no tag") << true << RowStatus::NoTag << 0 << "文件里没有歌曲标签";
-    QTest::newRow("no title") << true << RowStatus::NoTitle << 0 << "标签里没有歌名";
-    QTest::newRow("not text") << true << RowStatus::NotText << 0 << "歌名里有无法显示的字符或控制字符";
-    QTest::newRow("unreadable") << true << RowStatus::Unreadable << EACCES << "无法读取文件：" + eacces;
+        << true << RowStatus::NameTakenByEarlierRow << 0 << "前面的文件会先用这个名字，改名时会跳过它" << -1;
+    QTest::newRow("leaves the folder") << true << RowStatus::LeavesFolder << 0 << "新文件名含有“/”，会离开工作目录"
+                                       << -1;
+    QTest::newRow("no tag") << true << RowStatus::NoTag << 0 << "文件里没有歌曲标签" << -1;
+    QTest::newRow("no title") << true << RowStatus::NoTitle << 0 << "标签里没有歌名" << -1;
+    QTest::newRow("not text") << true << RowStatus::NotText << 0 << "歌名里有无法显示的字符或控制字符" << -1;
+    QTest::newRow("unreadable") << true << RowStatus::Unreadable << EACCES << "无法读取文件：" + eacces << -1;
     QTest::newRow("unreadable, another error")
-        << true << RowStatus::Unreadable << EIO << "无法读取文件：" + QString::fromLocal8Bit(std::strerror(EIO));
-    QTest::newRow("gone") << true << RowStatus::Gone << 0 << "文件已经不在了";
-    QTest::newRow("refused") << true << RowStatus::Refused << EACCES << "系统拒绝改名：" + eacces;
-    QTest::newRow("under two names") << true << RowStatus::LeftUnderTwoNames << 0 << "文件同时留在旧名和新名下";
-    QTest::newRow("changed since") << true << RowStatus::Changed << 0 << "预览之后文件变了，改名时会跳过它";
+        << true << RowStatus::Unreadable << EIO << "无法读取文件：" + QString::fromLocal8Bit(std::strerror(EIO)) << -1;
+    QTest::newRow("gone") << true << RowStatus::Gone << 0 << "文件已经不在了" << -1;
+    QTest::newRow("refused") << true << RowStatus::Refused << EACCES << "系统拒绝改名：" + eacces << -1;
+    QTest::newRow("under two names") << true << RowStatus::LeftUnderTwoNames << 0 << "文件同时留在旧名和新名下" << -1;
+    QTest::newRow("changed since") << true << RowStatus::Changed << 0 << "预览之后文件变了，改名时会跳过它" << -1;
+    const QString fix =
+        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，勾选“设置”菜单的“优先使用ID3v2标题”就会用它");
+    QTest::newRow("title only in ID3v2") << true << RowStatus::OnlyId3v2Title << 0 << fix << -1;
+    QTest::newRow("number alone, no tag")
+        << true << RowStatus::Renamed << 0 << "没有可用的歌名：文件里没有歌曲标签。新名字只有序号"
+        << int(RowStatus::NoTag);
+    QTest::newRow("number alone, title only in ID3v2, named so already")
+        << true << RowStatus::AlreadyNamed << 0 << "没有可用的歌名：" + fix + "。新名字只有序号，文件已经是这个名字"
+        << int(RowStatus::OnlyId3v2Title);
+    const QString taken = QStringLiteral("目录里已经有这个名字的文件，改名时会跳过它");
+    QTest::newRow("number alone, name taken")
+        << true << RowStatus::NameTaken << 0
+        << "没有可用的歌名：歌名里有无法显示的字符或控制字符。新名字只有序号\n" + taken << int(RowStatus::NotText);
+    QTest::newRow("number alone, out of scope")
+        << false << RowStatus::Renamed << 0 << QString() << int(RowStatus::NoTitle);
 }
 
 void RowsModelTest::reasonsInWords()
@@ -173,7 +192,11 @@ void RowsModelTest::reasonsInWords()
     QFETCH(RowStatus, status);
     QFETCH(int, error);
     QFETCH(QString, reason);
-    QCOMPARE(kelvaro::ui::rowReason(RowFact{inScope, status, error}), reason);
+    QFETCH(int, numberAlone);
+    RowFact fact{inScope, status, error};
+    if (numberAlone >= 0)
+        fact.numberAlone = RowStatus(numberAlone);
+    QCOMPARE(kelvaro::ui::rowReason(fact), reason);
 }
 
 // The reasons ride with the rows: each pass hands over its facts with them, and a row without a reason

@@ -15,6 +15,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <algorithm>
+#include <utility>
 
 namespace kelvaro::testing {
 
@@ -177,6 +179,34 @@ void ModalDriver::poll()
     }
     ++handled;
     m_actions.takeFirst()(modal);
+}
+
+QStringList focusCycle(Qt::Key key, int presses)
+{
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        visited.append(QApplication::focusWidget()->objectName());
+    }
+    return visited;
+}
+
+QStringList inReadingOrder(const QWidget *window, QStringList names)
+{
+    const auto place = [window](const QString &name) {
+        const auto *widget = window->findChild<QWidget *>(name);
+        const QPoint at = widget->mapTo(window, QPoint(0, 0));
+        return std::pair(at.y(), at.x());
+    };
+    std::stable_sort(names.begin(), names.end(),
+                     [&place](const QString &a, const QString &b) { return place(a) < place(b); });
+    return names;
+}
+
+QWidget *keyTarget()
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    return popup ? popup : QApplication::focusWidget();
 }
 
 ModalDriver::Action pressKey(Qt::Key key)

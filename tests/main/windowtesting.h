@@ -144,6 +144,14 @@ private:
     QPointer<QWidget> m_current;
 };
 
+// The object names of the widgets that have the focus, the one that has it now first, after each of
+// `presses` presses of `key` (Tab or Backtab).
+QStringList focusCycle(Qt::Key key, int presses);
+// `names`, widgets of `window`, in reading order: top to bottom, and left to right within a row.
+QStringList inReadingOrder(const QWidget *window, QStringList names);
+// Where a user's key goes: the open menu or the widget that has the focus.
+QWidget *keyTarget();
+
 // Actions for ModalDriver: a key to the widget that has the focus in the window (the window itself
 // when none has), and a click on the button with a caption.
 ModalDriver::Action pressKey(Qt::Key key);

@@ -57,4 +57,33 @@ std::string mp3WithTag(std::string_view field, std::size_t audioBytes, char rest
     return data;
 }
 
+namespace {
+
+std::string littleEndian32(std::uint32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
+    return bytes;
+}
+
+// The 32 bytes that open (`isHeader`) or close an APEv2 tag.
+std::string apeHeaderOrFooter(std::uint32_t size, bool withHeader, bool isHeader)
+{
+    const std::uint32_t flags = (withHeader ? 1u << 31 : 0) | (isHeader ? 1u << 29 : 0);
+    return "APETAGEX" + littleEndian32(2000) + littleEndian32(size) + littleEndian32(1) + littleEndian32(flags) +
+           std::string(8, '\0');
+}
+
+} // namespace
+
+std::string apeTag(std::string_view title, bool withHeader, std::int64_t sizeDelta)
+{
+    const std::string item = littleEndian32(std::uint32_t(title.size())) + littleEndian32(0) + "Title" +
+                             std::string(1, '\0') + std::string(title);
+    const auto size = std::uint32_t(std::int64_t(item.size() + 32) + sizeDelta);
+    std::string tag = withHeader ? apeHeaderOrFooter(size, true, true) : std::string();
+    return tag + item + apeHeaderOrFooter(size, withHeader, false);
+}
+
 } // namespace kelvaro::testing

@@ -3,6 +3,7 @@
 #define KELVARO_TESTS_MP3FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ std::string mp3WithTag(std::string_view field, std::size_t audioBytes = 1000, ch
 
 // The same filler with no tag at all.
 std::string mp3WithoutTag(std::size_t audioBytes = 1000);
+
+// An APEv2 tag as taggers append it: a header when `withHeader`, one item "Title" holding `title`, and the
+// footer, whose size counts the item and the footer as the format says. `sizeDelta` is added to the size
+// written in the footer, to make a damaged one.
+std::string apeTag(std::string_view title, bool withHeader = true, std::int64_t sizeDelta = 0);
 
 } // namespace kelvaro::testing
 

@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
@@ -134,6 +135,56 @@ public:
     }
 };
 
+// The menu bar's line: the colour Fusion gives it, drawn once along the bar's bottom edge.
+class WholeMenuBarLine final : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if ((element != CE_MenuBarItem && element != CE_MenuBarEmptyArea) || !widget) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        if (element == CE_MenuBarEmptyArea) {
+            painter->fillRect(option->rect, option->palette.window());
+        } else {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            // An open menu's title is highlighted down to its bottom; the others lose the style's piece.
+            if ((option->state & State_Selected) && (option->state & State_Sunken))
+                return;
+            const QRect &item = option->rect;
+            painter->fillRect(QRect(item.left(), item.bottom() - 1, item.width(), 2), option->palette.window());
+        }
+        drawLine(painter, widget->rect(), lineColour(option->palette));
+    }
+
+private:
+    static QColor lineColour(const QPalette &palette)
+    {
+        const QColor window = palette.window().color();
+        const QColor dark = window.darker(120);
+        const QColor outline = window.darker(140).lighter(140);
+        return QColor((dark.red() * 60 + outline.red() * 40) / 100, (dark.green() * 60 + outline.green() * 40) / 100,
+                      (dark.blue() * 60 + outline.blue() * 40) / 100);
+    }
+
+    // Along the bottom of `bar`, in device pixels; the painter's clip keeps each piece in its place.
+    static void drawLine(QPainter *painter, const QRect &bar, const QColor &colour)
+    {
+        const QTransform toDevice = painter->deviceTransform();
+        const QRectF covered = toDevice.mapRect(QRectF(bar));
+        const int thickness = std::max(1, int(std::floor(painter->device()->devicePixelRatioF() + 1e-6)));
+        const int bottom = int(std::lround(covered.bottom()));
+        painter->save();
+        painter->setWorldTransform(toDevice.inverted() * painter->worldTransform());
+        painter->fillRect(
+            QRect(int(std::lround(covered.left())), bottom - thickness, int(std::lround(covered.width())), thickness),
+            colour);
+        painter->restore();
+    }
+};
+
 } // namespace
 
 QRect twipsRect(int left, int top, int width, int height)
@@ -231,6 +282,17 @@ void frameOnWholePixels(QWidget *box)
         style->setParent(QCoreApplication::instance());
     }
     box->setStyle(style);
+}
+
+void wholeMenuBarLine(QMenuBar *bar)
+{
+    // One for all bars, gone with the application: a widget does not own its style.
+    static QPointer<WholeMenuBarLine> style;
+    if (!style) {
+        style = new WholeMenuBarLine;
+        style->setParent(QCoreApplication::instance());
+    }
+    bar->setStyle(style);
 }
 
 int wholeDevicePixels(int height, qreal devicePixelRatio)

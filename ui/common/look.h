@@ -7,6 +7,7 @@
 #include <QString>
 
 class QLabel;
+class QMenuBar;
 class QWidget;
 class QRectF;
 class QTextEdit;
@@ -65,6 +66,12 @@ int wholeDevicePixels(int height, qreal devicePixelRatio);
 // whole device pixels it covers instead, one device pixel wide; at whole ratios the style draws it as
 // ever.
 void frameOnWholePixels(QWidget *box);
+
+// The style draws the line under a menu bar piece by piece, each menu's piece at the bottom of its own
+// rectangle: under fractional scaling the pieces stand a device pixel apart in height, and at 200 % each
+// ends a device pixel short. Makes `bar` draw it as one line along its bottom edge, on whole device pixels,
+// as thick as the frames of the boxes below it.
+void wholeMenuBarLine(QMenuBar *bar);
 
 } // namespace kelvaro::ui
 

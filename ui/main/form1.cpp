@@ -3,8 +3,10 @@
 
 #include "engine/preview.h"
 #include "engine/scan.h"
+#include "engine/syserror.h"
 #include "ui/common/clickdetector.h"
 #include "ui/common/look.h"
+#include "ui/common/messagebox.h"
 #include "ui/common/pictures.h"
 #include "ui/common/pressonenter.h"
 #include "ui/info/frmabout.h"
@@ -13,6 +15,7 @@
 #include "ui/info/showonce.h"
 #include "ui/main/busycursor.h"
 #include "ui/main/chooserrules.h"
+#include "ui/main/displaytext.h"
 #include "ui/main/droppedfolder.h"
 #include "ui/main/fulltextdelegate.h"
 #include "ui/main/mainmenus.h"
@@ -35,6 +38,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
@@ -78,7 +82,6 @@ void form1::createControls()
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(twips(7050), twips(5055));
-    // The menus keep the system's menu font: only the client area shows the song font.
     client->setFont(songFont(10.5));
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -170,7 +173,7 @@ void form1::createButtons(QWidget *client)
     const QCursor pointer = buttonCursor();
     for (QToolButton *button : {Com_path_ref, Com_quit, Com_Preview, Com_Change})
         button->setCursor(pointer);
-    connect(Com_path_ref, &QAbstractButton::clicked, this, &form1::scan);
+    connect(Com_path_ref, &QAbstractButton::clicked, this, &form1::refresh);
     connect(Com_quit, &QAbstractButton::clicked, this, &form1::quit);
     connect(Com_Preview, &QAbstractButton::clicked, this, &form1::preview);
     connect(Com_Change, &QAbstractButton::clicked, this, &form1::renameFiles);
@@ -206,14 +209,15 @@ void form1::createMenus()
                                           .about = [this] { showOnce(m_about, this); }});
 }
 
-// Tab visits the two lists and the buttons; the labels and the hidden list take no focus.
+// Tab follows the layout, top to bottom and left to right: the two lists, then the row of buttons. The
+// labels and the hidden list take no focus; 刷新 has it when the window opens.
 void form1::setTabOrder()
 {
-    QWidget::setTabOrder(Com_path_ref, List1);
     QWidget::setTabOrder(List1, List2);
-    QWidget::setTabOrder(List2, Com_Preview);
+    QWidget::setTabOrder(List2, Com_path_ref);
+    QWidget::setTabOrder(Com_path_ref, Com_quit);
+    QWidget::setTabOrder(Com_quit, Com_Preview);
     QWidget::setTabOrder(Com_Preview, Com_Change);
-    QWidget::setTabOrder(Com_Change, Com_quit);
     Com_path_ref->setFocus();
 }
 
@@ -246,6 +250,8 @@ void form1::showEvent(QShowEvent *event)
     if (m_placed || event->spontaneous())
         return;
     m_placed = true;
+    if (m_tellWhenShown)
+        QTimer::singleShot(0, this, &form1::tellUnreadableFolder);
     connect(windowHandle(), &QWindow::screenChanged, this, &form1::alignClientToPixels);
     alignClientToPixels();
     const QRect screen = this->screen()->availableGeometry();
@@ -339,8 +345,43 @@ void form1::showTable()
 void form1::scan()
 {
     const BusyCursor busy;
-    engine::scan(m_session, m_fs, m_previewThreads);
+    const engine::ScanResult scanned = engine::scan(m_session, m_fs, m_previewThreads);
     showTable();
+    noteUnreadableFolder(scanned);
+}
+
+// 刷新 asks for the folder again: one that still cannot be opened is told again.
+void form1::refresh()
+{
+    m_toldUnreadable.clear();
+    scan();
+}
+
+// An empty list says nothing of why: a folder that cannot be opened is told once, when it becomes the work
+// folder (at start-up once the window shows), not after every pass that scans it again.
+void form1::noteUnreadableFolder(const engine::ScanResult &scanned)
+{
+    if (scanned.status != engine::ScanStatus::FolderUnreadable) {
+        m_toldUnreadable.clear();
+        return;
+    }
+    if (m_session.workPath == m_toldUnreadable)
+        return;
+    m_toldUnreadable = m_session.workPath;
+    m_unreadableError = scanned.error;
+    if (m_placed)
+        tellUnreadableFolder();
+    else
+        m_tellWhenShown = true;
+}
+
+void form1::tellUnreadableFolder()
+{
+    m_tellWhenShown = false;
+    const QString text =
+        QStringLiteral("无法打开工作目录“%1”：%2")
+            .arg(displayText(m_toldUnreadable), QString::fromLocal8Bit(engine::systemErrorText(m_unreadableError)));
+    showMessage(this, text, {}, MessageButtons::Ok);
 }
 
 // The same rows with new names: List2 stays where it is, beside the row just clicked.

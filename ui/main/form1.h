@@ -4,6 +4,7 @@
 
 #include "engine/journalstore.h"
 #include "engine/posixfs.h"
+#include "engine/scan.h"
 #include "engine/session.h"
 #include "ui/main/mainmenus.h"
 
@@ -50,6 +51,7 @@ public:
 
 public slots:
     void scan();
+    void refresh();
     void preview();
     void renameFiles();
     void undoLastRename();
@@ -83,6 +85,8 @@ private:
     void selectTitleSource(bool preferId3v2);
     void selectRows(const QItemSelection &selected, const QItemSelection &deselected);
     void showTable();
+    void noteUnreadableFolder(const engine::ScanResult &scanned);
+    void tellUnreadableFolder();
 
     engine::PosixFileSystem m_fs;
     // A preview checks kept titles on this many threads: on a network share every look is a round trip.
@@ -93,6 +97,10 @@ private:
     RowsModel *m_list2Model = nullptr;
     RowsModel *m_fullModel = nullptr;
     bool m_placed = false;
+    // The work folder last told to be unreadable, and why; empty once a folder could be read.
+    std::string m_toldUnreadable;
+    int m_unreadableError = 0;
+    bool m_tellWhenShown = false;
 
     // The controls the window reads or changes after it is set up; the others are found by name.
     PathLabel *work_path = nullptr;

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/mainmenus.h"
 
+#include "ui/common/look.h"
+
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
@@ -70,14 +74,14 @@ void createFileMenu(QMenuBar *bar, const MenuCommands &commands)
 ModeItems createSettingsMenu(QMenuBar *bar, const MenuCommands &commands)
 {
     ModeItems items;
-    QMenu *menu = addMenu(bar, QStringLiteral("设置"), QStringLiteral("menu_seeting"));
+    QMenu *menu = addMenu(bar, kSettingsMenuCaption, QStringLiteral("menu_seeting"));
     addItem(menu, QStringLiteral("设置工作路径"), QStringLiteral("m_setting_1"), commands.chooseFolder);
     addSeparator(menu, QStringLiteral("a3"));
     addChoice(menu, kNumberingCaptions, QStringLiteral("m_setting_2_%1"), items.m_setting_2, commands.numbering);
     addSeparator(menu, QStringLiteral("a4"));
     addChoice(menu, kScopeCaptions, QStringLiteral("m_setting_3_%1"), items.m_setting_3, commands.scope);
     addSeparator(menu, QStringLiteral("a5"));
-    items.m_id3v2 = menu->addAction(QStringLiteral("优先使用ID3v2标题"));
+    items.m_id3v2 = menu->addAction(kPreferId3v2Caption);
     items.m_id3v2->setObjectName(QStringLiteral("m_id3v2"));
     items.m_id3v2->setCheckable(true);
     // Only a user's click: the check mark set at start-up must not preview again.
@@ -95,13 +99,116 @@ void createHelpMenu(QMenuBar *bar, const MenuCommands &commands)
     addItem(menu, QStringLiteral("关于"), QStringLiteral("menu_about"), commands.about);
 }
 
+// A menu is a window of its own, which takes no font from the bar: each takes the bar's, also the one the
+// bar makes for menus that do not fit in it when it is first measured.
+void giveMenusTheBarsFont(QMenuBar *bar)
+{
+    (void)bar->sizeHint();
+    for (QMenu *menu : bar->findChildren<QMenu *>())
+        menu->setFont(bar->font());
+}
+
+// The desktops' way to the menus of a window whose items have no access keys: F10, or Alt pressed and
+// released alone, opens the first menu, and the arrow keys go on from there; either closes an open menu
+// again. The menu bar's own Alt handling waits for an Alt press that already carries the Alt modifier,
+// which X11 does not send.
+class MenuKeys final : public QObject
+{
+public:
+    explicit MenuKeys(QMenuBar *bar) : QObject(bar), m_bar(bar) { QApplication::instance()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return pressed(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::KeyRelease:
+            return released(watched, static_cast<QKeyEvent *>(event));
+        case QEvent::MouseButtonPress:
+        case QEvent::WindowDeactivate:
+            m_altAlone = false;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool pressed(QObject *watched, const QKeyEvent *key)
+    {
+        if (!concernsBar(watched))
+            return false;
+        // Every widget a key passes through sees it: only another key ends a lone Alt.
+        if (key->key() == Qt::Key_Alt) {
+            if (!key->isAutoRepeat() && !m_altAlone) {
+                m_altAlone = true;
+                // An open menu may close at the press already: the release then opens none.
+                m_menuOpenAtAlt = openMenu() != nullptr;
+            }
+            return false;
+        }
+        m_altAlone = false;
+        if (key->key() != Qt::Key_F10 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        toggleMenus(openMenu() != nullptr);
+        return true;
+    }
+
+    bool released(QObject *watched, const QKeyEvent *key)
+    {
+        if (key->key() != Qt::Key_Alt || !m_altAlone || !concernsBar(watched))
+            return false;
+        m_altAlone = false;
+        toggleMenus(m_menuOpenAtAlt);
+        return true;
+    }
+
+    // Keys for the bar's window, or for one of its open menus.
+    bool concernsBar(QObject *watched) const
+    {
+        const auto *widget = qobject_cast<const QWidget *>(watched);
+        return widget && m_bar->isVisible() && (widget->window() == m_bar->window() || ownMenu(widget->window()));
+    }
+
+    QMenu *ownMenu(const QWidget *window) const
+    {
+        auto *menu = qobject_cast<QMenu *>(const_cast<QWidget *>(window));
+        return menu && menu->parentWidget() == m_bar ? menu : nullptr;
+    }
+
+    QMenu *openMenu() const { return ownMenu(QApplication::activePopupWidget()); }
+
+    void toggleMenus(bool close)
+    {
+        if (close) {
+            if (QMenu *open = openMenu())
+                open->close();
+            return;
+        }
+        const QList<QAction *> menus = m_bar->actions();
+        if (!menus.isEmpty() && m_bar->window()->isActiveWindow())
+            m_bar->setActiveAction(menus.first());
+    }
+
+    QMenuBar *m_bar;
+    bool m_altAlone = false;
+    bool m_menuOpenAtAlt = false;
+};
+
 } // namespace
 
 ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands)
 {
+    // The song font at the size of a Chinese system's menus, like every other text of the tool.
+    bar->setFont(songFont(9));
+    wholeMenuBarLine(bar);
     createFileMenu(bar, commands);
     ModeItems items = createSettingsMenu(bar, commands);
     createHelpMenu(bar, commands);
+    giveMenusTheBarsFont(bar);
+    new MenuKeys(bar);
     return items;
 }
 

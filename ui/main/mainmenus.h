@@ -5,6 +5,7 @@
 #include "engine/numbering.h"
 #include "engine/session.h"
 
+#include <QString>
 #include <array>
 #include <functional>
 
@@ -12,6 +13,10 @@ class QAction;
 class QMenuBar;
 
 namespace kelvaro::ui {
+
+// Captions that other texts send the user to.
+inline const QString kSettingsMenuCaption = QStringLiteral("设置");
+inline const QString kPreferId3v2Caption = QStringLiteral("优先使用ID3v2标题");
 
 // What the items of the main window's menus do.
 struct MenuCommands
@@ -38,7 +43,7 @@ struct ModeItems
 };
 
 // Fills the menu bar: 文件, 设置 and 帮助, every item and separator named as users and tests know it. Each
-// either-or mode is one group that keeps exactly one item checked.
+// either-or mode is one group that keeps exactly one item checked. F10 and a lone Alt press open the menus.
 ModeItems createMainMenus(QMenuBar *bar, const MenuCommands &commands);
 
 } // namespace kelvaro::ui

@@ -108,9 +108,10 @@ void WorkPathDialog::createControls()
         pressOnEnter(button);
     }
 
-    setTabOrder(Command2, Command1);
-    setTabOrder(Command1, Drive1);
+    // Tab follows the layout, top to bottom and left to right; 取 消 has the focus when the dialog opens.
     setTabOrder(Drive1, Dir1);
+    setTabOrder(Dir1, Command1);
+    setTabOrder(Command1, Command2);
     Command2->setFocus();
 
     connect(Drive1, &QComboBox::currentIndexChanged, this, &WorkPathDialog::changeDrive);
