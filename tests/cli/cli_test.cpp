@@ -129,6 +129,32 @@ TEST_F(Cli, RenameWithYesMovesTheFilesAndSaysWhichItMoved)
     EXPECT_EQ(readFile(dir.file("01七里香.mp3")), firstBytes);
 }
 
+// A pass that works out the names itself numbers as the preview does: a file that keeps its name still uses
+// up its number, so the files after it get the numbers the preview showed.
+TEST_F(Cli, ARunningNumberIsUsedUpByAFileThatKeepsItsName)
+{
+    dir.write("a.mp3", tagged("晴天"));
+    dir.write("b.mp3", tagged("夜曲"));
+    dir.write("c.mp3", tagged("稻香"));
+    dir.write("d.mp3", tagged("告白气球"));
+    std::filesystem::create_directory(dir.file("03稻香.mp3")); // takes c's name
+    const auto bUnreadable = [&](kelvaro::cli::Environment &env) {
+        env.fileSystem = [](const std::string &) {
+            auto fs = std::make_unique<TestFileSystem>();
+            fs->unreadableFile = "b.mp3";
+            return fs;
+        };
+    };
+    const Result preview = runCli({"--number", "seq", dir.path()}, {}, false, bUnreadable);
+    EXPECT_EQ(preview.out, "a.mp3  →  01晴天.mp3\n"
+                           "b.mp3  →  转换失败\n"
+                           "c.mp3  →  03稻香.mp3\n"
+                           "d.mp3  →  04告白气球.mp3\n");
+    const Result r = runCli({"--rename", "--yes", "--number", "seq", dir.path()}, {}, false, bUnreadable);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"01晴天.mp3", "03稻香.mp3", "04告白气球.mp3", "b.mp3", "c.mp3"}));
+}
+
 TEST_F(Cli, RenameInJsonReportsEachFileThenTheCountsThenTheClosingScan)
 {
     dir.write("a.mp3", tagged("晴天"));

@@ -45,28 +45,28 @@ std::vector<std::string> journalsIn(const std::string &root)
 {
     std::vector<std::string> names;
     for (const auto &folder : std::filesystem::directory_iterator(root))
-        for (const auto &journal : std::filesystem::directory_iterator(folder))
-            names.push_back(journal.path().filename().string());
+        if (folder.is_directory())
+            for (const auto &journal : std::filesystem::directory_iterator(folder))
+                names.push_back(journal.path().filename().string());
     return names;
 }
 
-} // namespace
-
-// A child process sent SIGINT in the middle of a pass lets the file in hand finish, closes its journal,
-// says what it did and exits 130.
-TEST(CliInterrupt, SigintInThePassEndsItAfterTheFileInHandWithAReport)
+struct Stopped
 {
-    TempDir dir;
-    TempDir state;
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs kelvaro-cli in a child process and sends it `signal` right after its first move.
+Stopped stoppedAfterTheFirstMove(const std::vector<std::string> &args, int signal, const std::string &journalRoot)
+{
     TempDir out;
-    for (int i = 1; i <= 5; ++i)
-        dir.write("0" + std::to_string(i) + ".mp3", tagged("歌" + std::to_string(i)));
     int started[2];
     int resume[2];
-    ASSERT_EQ(::pipe(started), 0);
-    ASSERT_EQ(::pipe(resume), 0);
+    if (::pipe(started) != 0 || ::pipe(resume) != 0)
+        return {};
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         const kelvaro::cli::StopRequest &stop = kelvaro::cli::handleStopSignals();
         std::istringstream in;
@@ -75,28 +75,82 @@ TEST(CliInterrupt, SigintInThePassEndsItAfterTheFileInHandWithAReport)
         kelvaro::cli::Environment env(in, report, errors);
         env.stop = &stop.requested;
         env.stopSignal = &stop.signal;
-        env.journalRoot = state.path();
+        env.journalRoot = journalRoot;
         env.fileSystem = [&](const std::string &) { return std::make_unique<HeldMoves>(started[1], resume[0]); };
-        const int status = kelvaro::cli::run({"--rename", "--yes", dir.path()}, env);
+        const int status = kelvaro::cli::run(args, env);
         report.flush();
         errors.flush();
         _exit(status);
     }
     char byte = 0;
-    ASSERT_EQ(::read(started[0], &byte, 1), 1);
-    ASSERT_EQ(::kill(child, SIGINT), 0);
-    ASSERT_EQ(::write(resume[1], &byte, 1), 1);
+    if (child < 0 || ::read(started[0], &byte, 1) != 1 || ::kill(child, signal) != 0 ||
+        ::write(resume[1], &byte, 1) != 1)
+        return {};
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_EQ(readFile(out.file("out")), "01.mp3  →  歌1.mp3\n改名中途停止，共1个文件，成功转换了1文件\n")
-        << "a stopped pass says it stopped";
-    EXPECT_NE(readFile(out.file("err")).find("stopped"), std::string::npos);
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"02.mp3", "03.mp3", "04.mp3", "05.mp3", "歌1.mp3"}));
-    const std::vector<std::string> journals = journalsIn(state.path());
-    ASSERT_EQ(journals.size(), 1u);
-    EXPECT_TRUE(journals[0].ends_with(".journal")) << "closed: " << journals[0];
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {};
+    return {WEXITSTATUS(status), readFile(out.file("out")), readFile(out.file("err"))};
+}
+
+} // namespace
+
+// SIGINT or SIGTERM in the middle of a pass, or of an undo, lets the file in hand finish, closes the journal,
+// says what was done and that the run stopped, and exits 128 and the signal.
+TEST(CliInterrupt, AStopInThePassOrTheUndoEndsItAfterTheFileInHandWithAReport)
+{
+    struct Case
+    {
+        const char *what;
+        bool undo;
+        int signal;
+        int status;
+        std::string out;
+        std::vector<std::string> names;
+    };
+    const std::vector<std::string> renamedAll = {"歌1.mp3", "歌2.mp3", "歌3.mp3", "歌4.mp3", "歌5.mp3"};
+    const Case cases[] = {
+        {.what = "a pass, SIGINT",
+         .undo = false,
+         .signal = SIGINT,
+         .status = 130,
+         .out = "01.mp3  →  歌1.mp3\n改名中途停止，共1个文件，成功转换了1文件\n",
+         .names = {"02.mp3", "03.mp3", "04.mp3", "05.mp3", "歌1.mp3"}},
+        {.what = "a pass, SIGTERM",
+         .undo = false,
+         .signal = SIGTERM,
+         .status = 143,
+         .out = "01.mp3  →  歌1.mp3\n改名中途停止，共1个文件，成功转换了1文件\n",
+         .names = {"02.mp3", "03.mp3", "04.mp3", "05.mp3", "歌1.mp3"}},
+        {.what = "an undo, SIGTERM",
+         .undo = true,
+         .signal = SIGTERM,
+         .status = 143,
+         .out = "歌5.mp3  →  05.mp3\n撤销中途停止，共1个文件，改回了1个文件\n",
+         .names = {"05.mp3", "歌1.mp3", "歌2.mp3", "歌3.mp3", "歌4.mp3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir state;
+        for (int i = 1; i <= 5; ++i)
+            dir.write("0" + std::to_string(i) + ".mp3", tagged("歌" + std::to_string(i)));
+        if (c.undo) {
+            ASSERT_EQ(runCli({"--rename", "--yes", dir.path()}, {}, false,
+                             [&](kelvaro::cli::Environment &env) { env.journalRoot = state.path(); })
+                          .status,
+                      0);
+            ASSERT_EQ(dir.names(), renamedAll);
+        }
+        const Stopped stopped = stoppedAfterTheFirstMove({c.undo ? "--undo" : "--rename", "--yes", dir.path()},
+                                                         c.signal, state.path());
+        EXPECT_EQ(stopped.status, c.status);
+        EXPECT_EQ(stopped.out, c.out) << "a stopped run says it stopped";
+        EXPECT_NE(stopped.err.find("stopped"), std::string::npos) << stopped.err;
+        EXPECT_EQ(dir.names(), c.names);
+        const std::vector<std::string> journals = journalsIn(state.path());
+        ASSERT_EQ(journals.size(), 1u);
+        EXPECT_TRUE(journals[0].ends_with(".journal")) << "closed, and open to undo what is left: " << journals[0];
+    }
 }
 
 // Run again on a folder already renamed, nothing is wrong: every file has its name.

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
 // kelvaro-cli --undo: the reverse table, the question, and what became of each file.
+#include "engine/journalstore.h"
 #include "tests/cli/clitesting.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kelvaro::testing;
 
@@ -142,4 +147,62 @@ TEST_F(CliUndo, Id3v2TitlesInPreviewTreeJsonAndRename)
               (std::vector<json>{{{"folder", album}, {"name", "01.mp3"}, {"preview", "爱你一万年.mp3"}}}));
     EXPECT_EQ(cli({"--id3v2", "--rename", "--yes", album}).status, 0);
     EXPECT_EQ(namesIn(album), std::vector<std::string>{"爱你一万年.mp3"});
+}
+
+// A folder another run is renaming or undoing: told whose run it is, nothing moved, exit 1.
+TEST_F(CliUndo, ABusyFolderIsToldAndNothingMoves)
+{
+    writeAlbum();
+    ASSERT_EQ(cli({"--rename", "--yes", dir.path()}).status, 1) << "03.mp3 has no tag";
+    const std::vector<std::string> renamed = dir.names();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(dir.path().c_str(), &st), 0);
+    kelvaro::engine::JournalStore store(state.path());
+    kelvaro::engine::StoreProblem problem;
+    const auto held = store.open({.device = st.st_dev, .inode = st.st_ino}, "undo", problem);
+    ASSERT_TRUE(held);
+    const std::string busy = "kelvaro-cli: '" + dir.path() + "' is busy: an undo (process " + std::to_string(getpid()) +
+                             ") is running there; ";
+    const Result rename = cli({"--rename", "--yes", dir.path()});
+    EXPECT_EQ(rename.status, 1);
+    EXPECT_EQ(rename.err, busy + "nothing renamed\n");
+    const Result undo = cli({"--undo", "--yes", dir.path()});
+    EXPECT_EQ(undo.status, 1);
+    EXPECT_EQ(undo.err, busy + "nothing undone\n");
+    EXPECT_EQ(dir.names(), renamed);
+}
+
+// What the user must know of an undo is said before it: a journal cut short (and the run exits 1), a journal
+// damaged at its header.
+TEST_F(CliUndo, WhatAJournalLacksIsSaidBeforeTheUndo)
+{
+    writeAlbum();
+    ASSERT_EQ(cli({"--rename", "--yes", dir.path()}).status, 1);
+    std::string journal;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(state.path()))
+        if (entry.path().extension() == ".journal")
+            journal = entry.path().string();
+    ASSERT_FALSE(journal.empty());
+    const std::string whole = readFile(journal);
+
+    std::ofstream(journal, std::ios::trunc) << whole.substr(0, whole.find("end "));
+    const Result cut = cli({"--undo", "--yes", dir.path()});
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.err, "kelvaro-cli: the journal of the last rename in '" + dir.path() + "' ('" + journal +
+                           "') was cut short: only the 2 moves it holds can be undone\n");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"01.mp3", "02.mp3", "03.mp3"}));
+
+    ASSERT_EQ(cli({"--rename", "--yes", dir.path()}).status, 1);
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(state.path()))
+        if (entry.path().extension() == ".journal")
+            journal = entry.path().string();
+    std::string damaged = readFile(journal);
+    damaged[damaged.find("folder ") + 8] ^= 1;
+    std::ofstream(journal, std::ios::trunc) << damaged;
+    const Result refused = cli({"--undo", "--yes", dir.path()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "kelvaro-cli: the journal of the last rename in '" + dir.path() + "' ('" + journal +
+                               "') cannot be trusted: it is damaged at its header; nothing undone\n");
 }

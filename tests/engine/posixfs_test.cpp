@@ -2,12 +2,14 @@
 #include "engine/posixfs.h"
 #include "engine/scan.h"
 #include "engine/session.h"
+#include "tests/support/id3v2tag.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -144,4 +146,35 @@ TEST(PosixFileSystem, AnOpenFolderStaysTheFolderItOpened)
     EXPECT_EQ(fs.move(*album, "1.mp3", "Song.mp3", ".kelvaro-t").status, MoveStatus::Moved);
     EXPECT_TRUE(std::filesystem::exists(dir.file("moved/Song.mp3")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("elsewhere/1.mp3"))) << "nothing moved in the other folder";
+}
+
+// A disk that fails in the middle of a tag: the bytes before the failure are no tag of their own, and the row
+// says the file cannot be read, with the system's reason, whichever tag the title is taken from.
+TEST(PosixFileSystem, AReadThatFailsPartWayIsAFailedReadNeverTheEndOfTheFile)
+{
+    for (const bool preferId3v2 : {false, true}) {
+        SCOPED_TRACE(preferId3v2);
+        TempDir dir;
+        const Id3Tag tag{.frames = {{.id = "TIT2", .data = textData(3, "晴天")}}};
+        dir.write("01.mp3", id3v2Tag(tag) + tagged("七里香"));
+        PosixCalls calls = PosixCalls::system();
+        // Each read gets half of what it asks for, then the disk fails.
+        auto reads = std::make_shared<int>(0);
+        calls.pread = [reads](int fd, void *buffer, std::size_t n, off_t offset) -> ssize_t {
+            if (++*reads % 2 == 0) {
+                errno = EIO;
+                return -1;
+            }
+            return ::pread(fd, buffer, std::max<std::size_t>(n / 2, 1), offset);
+        };
+        PosixFileSystem fs(calls);
+        Session session;
+        session.workPath = dir.path();
+        session.preferId3v2 = preferId3v2;
+        scan(session, fs, 1);
+        ASSERT_EQ(session.table.facts.size(), 1u);
+        EXPECT_EQ(session.table.List2[0], "转换失败");
+        EXPECT_EQ(session.table.facts[0].status, RowStatus::Unreadable);
+        EXPECT_EQ(session.table.facts[0].error, EIO);
+    }
 }

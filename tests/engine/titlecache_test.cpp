@@ -115,6 +115,26 @@ TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
     EXPECT_EQ(*cache.find("/a", state), title);
 }
 
+// A file changed while it was read, by a program that then set its modification time back: only its change
+// time tells, and a title read then is read again next time, never kept.
+TEST_F(TitleCacheTest, AFileChangingWhileReadIsReadAgainThoughItsTimeWasSetBack)
+{
+    fs.clockOffsetNs = 0;
+    dir.write("1.mp3", tagged("One"));
+    const timespec longAgo[2] = {{0, UTIME_OMIT}, {978'307'200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("1.mp3").c_str(), longAgo, 0), 0);
+    Session session = scanned();
+    preview(session, fs, 1);
+    EXPECT_EQ(readsOf("1.mp3"), 2) << "its change time is too close to the read";
+
+    const FileState setBack{1, 2, 300, 1000, 5000};
+    TitleCache cache;
+    cache.remember("/a", setBack, {"A", TitleKind::Title}, 5000 + kRacyMarginNs);
+    EXPECT_EQ(cache.find("/a", setBack), nullptr);
+    cache.remember("/a", setBack, {"A", TitleKind::Title}, 5001 + kRacyMarginNs);
+    EXPECT_NE(cache.find("/a", setBack), nullptr);
+}
+
 TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)
 {
     for (const char *name : {"1.mp3", "2.mp3", "3.mp3"})
