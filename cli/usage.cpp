@@ -37,7 +37,8 @@ folder as its heading, and folders without MP3 files are left out.
   --undo          take back the last rename of each FOLDER not yet taken back: shows each
                   new name beside the old one, asks like --rename, and moves each file back
                   only while it is the file that was renamed and its old name is free.
-                  Undoing again goes one rename further back.
+                  Files left where they were are offered again by the next --undo, before
+                  it goes one rename further back.
   --yes           confirm without asking; needed when standard input is not a terminal
   --json          one JSON object per line: {"name": ..., "preview": ...} for each file;
                   a rename or an undo first gives {"name", "new_name", "status", "reason"}
@@ -60,14 +61,16 @@ A preview names each file in scope that would not be renamed in the same way, as
 terminal, a progress line appears on standard error when a run takes longer than a second.
 
 Every rename is written to a journal before a file is moved, in $XDG_STATE_HOME/kelvaro
-(~/.local/state/kelvaro by default); --undo reads it, also after a run that was killed.
-Ctrl-C (SIGINT) or SIGTERM lets the file in hand finish, closes the journal and reports
-what was done.
+(~/.local/state/kelvaro by default, a folder of yours no one else may write to); --undo
+reads it, also after a run that was killed. One rename or undo of a folder runs at a time:
+another is told the folder is busy. Ctrl-C (SIGINT) or SIGTERM lets the file in hand
+finish, closes the journal and reports what was done.
 
 Exit status:
   0    done
-  1    some file in scope was not renamed (or moved back), renaming was declined, or some
-       folder could not be read in full (named on standard error)
+  1    some file in scope was not renamed (or moved back), renaming was declined, a folder
+       was busy, a journal could not be written or was refused, or some folder could not
+       be read in full (named on standard error)
   2    bad arguments, no FOLDER could be read, or standard output could not be written
   130  stopped by SIGINT, 143 by SIGTERM, after what was done was reported
 )";
