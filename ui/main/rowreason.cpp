@@ -59,7 +59,7 @@ QString rowReason(const engine::RowFact &fact)
 {
     if (!fact.inScope)
         return {};
-    const QString reason = statusReason(fact.status, fact.error);
+    QString reason = statusReason(fact.status, fact.error);
     if (!fact.numberAlone)
         return reason;
     QString alone = QStringLiteral("没有可用的歌名：%1\n新名字只有序号").arg(statusReason(*fact.numberAlone, 0));
