@@ -21,6 +21,7 @@ tests=(
     libgtest-dev libgmock-dev libbenchmark-dev libfuse3-dev fuse3 liburing-dev
     clang libclang-rt-14-dev clang-format clang-tidy git
     desktop-file-utils appstream lintian groff-base man-db
+    xvfb xauth
 )
 
 usage() {

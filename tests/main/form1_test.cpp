@@ -1069,7 +1069,7 @@ void Form1Test::toolTipsPointToTheFix()
     const QString item = action(QStringLiteral("m_id3v2"))->text();
     const QString menu = m_window->findChild<QMenu *>("menu_seeting")->title();
     const QString fix =
-        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，勾选“%1”菜单的“%2”就会用它").arg(menu, item);
+        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，\n勾选“%1”菜单的“%2”就会用它").arg(menu, item);
     QCOMPARE(item, QStringLiteral("优先使用ID3v2标题"));
     QCOMPARE(rowTexts(List2), QStringList(2, QStringLiteral("转换失败")));
     QCOMPARE(toolTipOf(List2, 0), fix);
@@ -1077,7 +1077,7 @@ void Form1Test::toolTipsPointToTheFix()
 
     action(QStringLiteral("m_setting_2_1"))->trigger();
     QCOMPARE(rowTexts(List2), oldNames(2));
-    const QString alone = QStringLiteral("没有可用的歌名：%1。新名字只有序号，文件已经是这个名字");
+    const QString alone = QStringLiteral("没有可用的歌名：%1\n新名字只有序号，文件已经是这个名字");
     QCOMPARE(toolTipOf(List2, 0), alone.arg(fix));
     QCOMPARE(toolTipOf(List2, 1), alone.arg(QStringLiteral("文件里没有歌曲标签")));
 

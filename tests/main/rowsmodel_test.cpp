@@ -170,18 +170,18 @@ void RowsModelTest::reasonsInWords_data()
     QTest::newRow("under two names") << true << RowStatus::LeftUnderTwoNames << 0 << "文件同时留在旧名和新名下" << -1;
     QTest::newRow("changed since") << true << RowStatus::Changed << 0 << "预览之后文件变了，改名时会跳过它" << -1;
     const QString fix =
-        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，勾选“设置”菜单的“优先使用ID3v2标题”就会用它");
+        QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，\n勾选“设置”菜单的“优先使用ID3v2标题”就会用它");
     QTest::newRow("title only in ID3v2") << true << RowStatus::OnlyId3v2Title << 0 << fix << -1;
     QTest::newRow("number alone, no tag")
-        << true << RowStatus::Renamed << 0 << "没有可用的歌名：文件里没有歌曲标签。新名字只有序号"
+        << true << RowStatus::Renamed << 0 << "没有可用的歌名：文件里没有歌曲标签\n新名字只有序号"
         << int(RowStatus::NoTag);
     QTest::newRow("number alone, title only in ID3v2, named so already")
-        << true << RowStatus::AlreadyNamed << 0 << "没有可用的歌名：" + fix + "。新名字只有序号，文件已经是这个名字"
+        << true << RowStatus::AlreadyNamed << 0 << "没有可用的歌名：" + fix + "\n新名字只有序号，文件已经是这个名字"
         << int(RowStatus::OnlyId3v2Title);
     const QString taken = QStringLiteral("目录里已经有这个名字的文件，改名时会跳过它");
     QTest::newRow("number alone, name taken")
         << true << RowStatus::NameTaken << 0
-        << "没有可用的歌名：歌名里有无法显示的字符或控制字符。新名字只有序号\n" + taken << int(RowStatus::NotText);
+        << "没有可用的歌名：歌名里有无法显示的字符或控制字符\n新名字只有序号\n" + taken << int(RowStatus::NotText);
     QTest::newRow("number alone, out of scope")
         << false << RowStatus::Renamed << 0 << QString() << int(RowStatus::NoTitle);
 }

@@ -36,7 +36,7 @@ QString statusReason(engine::RowStatus status, int error)
     case engine::RowStatus::NotText:
         return QStringLiteral("歌名里有无法显示的字符或控制字符");
     case engine::RowStatus::OnlyId3v2Title:
-        return QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，勾选“%1”菜单的“%2”就会用它")
+        return QStringLiteral("文件里没有ID3v1标签，但ID3v2标签里有歌名，\n勾选“%1”菜单的“%2”就会用它")
             .arg(kSettingsMenuCaption, kPreferId3v2Caption);
     case engine::RowStatus::Unreadable:
         return QStringLiteral("无法读取文件：") + systemError(error);
@@ -59,10 +59,10 @@ QString rowReason(const engine::RowFact &fact)
 {
     if (!fact.inScope)
         return {};
-    const QString reason = statusReason(fact.status, fact.error);
+    QString reason = statusReason(fact.status, fact.error);
     if (!fact.numberAlone)
         return reason;
-    QString alone = QStringLiteral("没有可用的歌名：%1。新名字只有序号").arg(statusReason(*fact.numberAlone, 0));
+    QString alone = QStringLiteral("没有可用的歌名：%1\n新名字只有序号").arg(statusReason(*fact.numberAlone, 0));
     if (fact.status == engine::RowStatus::AlreadyNamed)
         return alone + QStringLiteral("，文件已经是这个名字");
     return reason.isEmpty() ? alone : alone + u'\n' + reason;
