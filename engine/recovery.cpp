@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <ranges>
 
 namespace kelvaro::engine {
 
@@ -112,7 +111,8 @@ RecoveryOutcome recoverCutMoves(FolderJournals &journals, FileSystem &fs, const 
     RecoveryOutcome outcome;
     const std::vector<JournalEntry> entries = journals.entries();
     // Oldest first: a later pass may have moved a file an earlier one left under two names.
-    for (const JournalEntry &entry : std::ranges::reverse_view(entries)) {
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        const JournalEntry &entry = entries[i];
         if (entry.state != JournalState::Open)
             continue;
         SysResult<JournalReading> read = journals.read(entry);

@@ -141,8 +141,8 @@ TEST(CliInterrupt, AStopInThePassOrTheUndoEndsItAfterTheFileInHandWithAReport)
                       0);
             ASSERT_EQ(dir.names(), renamedAll);
         }
-        const Stopped stopped = stoppedAfterTheFirstMove({c.undo ? "--undo" : "--rename", "--yes", dir.path()},
-                                                         c.signal, state.path());
+        const Stopped stopped =
+            stoppedAfterTheFirstMove({c.undo ? "--undo" : "--rename", "--yes", dir.path()}, c.signal, state.path());
         EXPECT_EQ(stopped.status, c.status);
         EXPECT_EQ(stopped.out, c.out) << "a stopped run says it stopped";
         EXPECT_NE(stopped.err.find("stopped"), std::string::npos) << stopped.err;
