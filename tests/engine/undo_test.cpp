@@ -146,14 +146,7 @@ TEST_F(Undo, APassAndItsUndoGiveBackTheFolderAsItWas)
 // the undo gives back exactly the folder it started from, each file under one name.
 TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
 {
-    struct Case
-    {
-        const char *what;
-        bool noReplace;
-        const char *call;
-        int k;
-    };
-    const Case cases[] = {
+    const KillPoint cases[] = {
         {.what = "after its journal's header", .noReplace = false, .call = "write", .k = 1},
         {.what = "after the first batch was journalled", .noReplace = false, .call = "write", .k = 2},
         {.what = "after one move", .noReplace = false, .call = "rename", .k = 1},
@@ -162,7 +155,7 @@ TEST_F(Undo, APassKilledAnywhereIsUndoneToTheFolderItStartedFrom)
         {.what = "in the fallback, after parking the source", .noReplace = true, .call = "rename", .k = 2},
         {.what = "in the fallback, after the second move", .noReplace = true, .call = "rename", .k = 4},
     };
-    for (const Case &c : cases) {
+    for (const KillPoint &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
         for (int i = 1; i <= 6; ++i)

@@ -219,21 +219,14 @@ TEST_F(UndoHolds, TwoRunsOnOneFolderNeverMeet)
 // name, no private name is left, and undo goes on to give back the folder as it was.
 TEST_F(UndoHolds, AnUndoKilledAnywhereIsFinishedByTheNextRun)
 {
-    struct Case
-    {
-        const char *what;
-        bool noReplace;
-        const char *call;
-        int k;
-    };
-    const Case cases[] = {
+    const KillPoint cases[] = {
         {.what = "after its back lines", .noReplace = false, .call = "write", .k = 2},
         {.what = "after one move back", .noReplace = false, .call = "rename", .k = 2},
         {.what = "in the fallback, after the link", .noReplace = true, .call = "link", .k = 1},
         {.what = "in the fallback, after parking the file", .noReplace = true, .call = "rename", .k = 2},
         {.what = "in the fallback, after the second file", .noReplace = true, .call = "link", .k = 2},
     };
-    for (const Case &c : cases) {
+    for (const KillPoint &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir folder;
         for (int i = 1; i <= 4; ++i)

@@ -55,6 +55,16 @@ inline PosixCalls withoutNoReplace(PosixCalls calls = PosixCalls::system())
     return calls;
 }
 
+// Where a child run is to die: right after the k-th successful call of one kind ("rename", "link", "write"),
+// on a file system with or without RENAME_NOREPLACE.
+struct KillPoint
+{
+    const char *what;
+    bool noReplace;
+    const char *call;
+    int k;
+};
+
 // A child that dies right after its k-th successful call of one kind.
 inline PosixCalls dyingAfter(PosixCalls calls, const char *which, int k)
 {
