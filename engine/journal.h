@@ -42,9 +42,13 @@ inline constexpr std::size_t kMaxJournalLine = 2 * 4096 + 256;
 
 // Move lines go to disk in batches, each on disk before the first move of the batch: a sync costs about as
 // much as a hundred renames, so the batches grow, from the first few moves that a pass stopped at once still
-// keeps small, to a handful of syncs for a large folder.
+// keeps small, four times larger each time: a folder of 10,000 files takes five.
 inline constexpr std::size_t kFirstBatch = 64;
-inline constexpr std::size_t kLastBatch = 4096;
+inline constexpr std::size_t kLastBatch = 16384;
+constexpr std::size_t nextBatch(std::size_t batch)
+{
+    return batch * 4 < kLastBatch ? batch * 4 : kLastBatch;
+}
 
 // What became of a move, or of its undo, written once it is over.
 enum class MoveMark : std::uint8_t {

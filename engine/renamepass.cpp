@@ -101,7 +101,7 @@ void Pass::run()
         for (; i < m_session.table.rowCount() && batch.size() < batchSize; ++i)
             if (m_session.inScope(i))
                 batch.push_back(plan(*m_folder, i));
-        batchSize = std::min(batchSize * 2, kLastBatch);
+        batchSize = nextBatch(batchSize);
         if (!writeMoves(batch))
             break;
         for (Planned &planned : batch) {

@@ -190,7 +190,7 @@ public:
         std::vector<JournalMove> &moves = m_plan.moves;
         m_outcome.rows.reserve(moves.size());
         std::size_t batch = kFirstBatch;
-        for (std::size_t done = 0; done < moves.size() && !m_outcome.stopped; batch = std::min(batch * 2, kLastBatch)) {
+        for (std::size_t done = 0; done < moves.size() && !m_outcome.stopped; batch = nextBatch(batch)) {
             const std::size_t end = std::min(moves.size(), done + batch);
             for (std::size_t i = done; i < end; ++i)
                 m_journal.add(backLine(moves[moves.size() - 1 - i].index));

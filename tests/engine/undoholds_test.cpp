@@ -287,7 +287,7 @@ TEST_F(UndoHolds, EachBatchIsOnDiskBeforeItsFirstMove)
     Session session = sessionOf(dir);
     scan(session, fs, 1);
     ASSERT_EQ(renameConfirmed(session, fs, &syncing).renamed, 200);
-    const std::string want = "s" + std::string(64, 'm') + "s" + std::string(128, 'm') + "s" + std::string(8, 'm') + "s";
+    const std::string want = "s" + std::string(64, 'm') + "s" + std::string(136, 'm') + "s";
     EXPECT_EQ(*events, want) << "a sync before each batch's moves, and one for the end";
 }
 
