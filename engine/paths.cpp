@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/paths.h"
 
+#include <algorithm>
+
 namespace kelvaro::engine {
 
 std::string add_full_path(std::string_view x)
@@ -20,8 +22,10 @@ std::string joinPath(std::string_view folder, std::string_view name)
 
 bool isPlainName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    // One pass over the name: every move and every look at a file checks one.
+    return std::none_of(name.begin(), name.end(), [](char c) { return c == '/' || c == '\0'; });
 }
 
 } // namespace kelvaro::engine
