@@ -165,8 +165,8 @@ std::string readSong(MemoryFileSystem &fs, const std::string &path, Numbering mo
     KELVARO_CHECK(fs.opens() == fs.closes());
     {
         const SysResult<Folder> folder = fs.openFolder(folderOf(path));
-        KELVARO_CHECK(folder && fs.open(*folder, nameOf(path)));
-        fs.close();
+        KELVARO_CHECK(folder && fs.open(0, *folder, nameOf(path)));
+        fs.close(0);
     }
     return song;
 }

@@ -1,0 +1,227 @@
+// SPDX-License-Identifier: MIT
+#include "engine/readpool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sys/resource.h>
+#include <utility>
+
+namespace kelvaro::engine {
+
+namespace {
+
+// A file read from the page cache takes a few microseconds. One that takes longer either waited on its device or
+// was preempted, which the thread's count of voluntary context switches tells apart: only waiting raises it.
+constexpr auto kSlow = std::chrono::microseconds(20);
+// Below this many items a batch spreads over processors only once an item waits: a helper costs a wake-up.
+constexpr std::size_t kSpreadFrom = 256;
+
+long voluntarySwitches()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+} // namespace
+
+ReadPool::ReadPool(unsigned helpers, bool slowDevice) : m_helpers(helpers), m_slow(slowDevice) {}
+
+ReadPool::~ReadPool()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_wake.notify_all();
+    for (std::thread &thread : m_threads)
+        thread.join();
+}
+
+unsigned ReadPool::started() const
+{
+    const std::lock_guard lock(m_mutex);
+    return static_cast<unsigned>(m_threads.size());
+}
+
+bool ReadPool::startsWide() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_slow;
+}
+
+void ReadPool::ask(ReadBatch &batch, unsigned helpers)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const unsigned wanted = std::min(helpers, m_helpers);
+        if (m_ending || wanted <= batch.m_wanted)
+            return;
+        batch.m_wanted = wanted;
+        if (std::find(m_asking.begin(), m_asking.end(), &batch) == m_asking.end())
+            m_asking.push_back(&batch);
+        unsigned unmet = 0;
+        for (const ReadBatch *asking : m_asking)
+            unmet += asking->m_wanted - std::min(asking->m_wanted, asking->m_joined);
+        // A thread started now waits for the lock, then looks for a batch like any idle one.
+        while (m_idle < unmet && m_threads.size() < m_helpers) {
+            m_threads.emplace_back([this] { serve(); });
+            ++m_idle;
+        }
+    }
+    m_wake.notify_all();
+}
+
+void ReadPool::release(ReadBatch &batch, bool waitedOnDevice)
+{
+    std::unique_lock lock(m_mutex);
+    std::erase(m_asking, &batch);
+    m_left.wait(lock, [&] { return batch.m_working == 0; });
+    m_slow = waitedOnDevice;
+}
+
+ReadBatch *ReadPool::batchWanting() const
+{
+    for (ReadBatch *batch : m_asking)
+        if (batch->m_joined < batch->m_wanted && batch->m_next.load() < batch->m_count)
+            return batch;
+    return nullptr;
+}
+
+void ReadPool::serve()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_ending || batchWanting(); });
+        if (m_ending)
+            return;
+        ReadBatch &batch = *batchWanting();
+        --m_idle;
+        const unsigned slot = ++batch.m_joined;
+        ++batch.m_working;
+        lock.unlock();
+        batch.help(slot);
+        lock.lock();
+        // The batch may end as soon as the lock is let go: it is not touched after this.
+        --batch.m_working;
+        ++m_idle;
+        m_left.notify_all();
+    }
+}
+
+ReadBatch::ReadBatch(ReadPool &pool, std::size_t count, BatchWidth width, Work work)
+    : m_pool(pool), m_count(count), m_width(width), m_work(std::move(work)),
+      m_window(std::max<std::size_t>(1, std::min(width.window, count))),
+      m_done(std::make_unique<std::atomic<std::size_t>[]>(m_window)), m_callerSwitches(voluntarySwitches())
+{
+    if (m_width.slots < 2 || m_count < 2)
+        return;
+    if (m_pool.startsWide())
+        widen();
+    else if (m_width.processors > 1 && m_count >= kSpreadFrom)
+        m_pool.ask(*this, std::min(m_width.processors, m_width.slots) - 1);
+}
+
+ReadBatch::~ReadBatch()
+{
+    m_next.store(m_count); // no item is begun any more
+    wakeWaiters();
+    m_pool.release(*this, m_waited.load());
+}
+
+std::size_t ReadBatch::claim()
+{
+    std::size_t item = m_next.load();
+    while (item < m_count && item < m_awaited.load() + m_window) {
+        if (m_next.compare_exchange_weak(item, item + 1))
+            return item;
+    }
+    return kNone;
+}
+
+void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
+{
+    const auto start = std::chrono::steady_clock::now();
+    m_work(item, slot);
+    if (std::chrono::steady_clock::now() - start > kSlow) {
+        const long now = voluntarySwitches();
+        if (now > switches) {
+            m_waited = true;
+            widen();
+        }
+        switches = now;
+    }
+    m_done[item % m_window].store(item + 1);
+    if (m_waiters.load() > 0)
+        wakeWaiters();
+}
+
+void ReadBatch::widen()
+{
+    if (m_wide.exchange(true))
+        return;
+    const std::size_t left = m_count - std::min(m_count, m_next.load());
+    m_pool.ask(*this, static_cast<unsigned>(std::min<std::size_t>(m_width.slots - 1, left)));
+}
+
+// Sequentially consistent with the counter of waiters, so that a change made just as a thread begins to wait is
+// either seen by it or wakes it.
+template <typename Done> void ReadBatch::waitFor(Done done)
+{
+    std::unique_lock lock(m_mutex);
+    m_waiters.fetch_add(1);
+    m_changed.wait(lock, done);
+    m_waiters.fetch_sub(1);
+}
+
+void ReadBatch::wakeWaiters()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+    }
+    m_changed.notify_all();
+}
+
+void ReadBatch::await(std::size_t item)
+{
+    m_awaited.store(item);
+    if (m_waiters.load() > 0)
+        wakeWaiters(); // helpers waiting for room
+    const auto done = [&] { return m_done[item % m_window].load() == item + 1; };
+    while (!done()) {
+        if (const std::size_t next = claim(); next != kNone) {
+            run(next, 0, m_callerSwitches);
+            continue;
+        }
+        waitFor(done);
+        m_callerSwitches = voluntarySwitches();
+    }
+}
+
+void ReadBatch::finish()
+{
+    for (std::size_t item = 0; item < m_count; ++item)
+        await(item);
+}
+
+void ReadBatch::help(unsigned slot)
+{
+    m_helped = true;
+    long switches = voluntarySwitches();
+    const auto room = [&] {
+        const std::size_t next = m_next.load();
+        return next >= m_count || next < m_awaited.load() + m_window;
+    };
+    for (;;) {
+        if (const std::size_t item = claim(); item != kNone) {
+            run(item, slot, switches);
+            continue;
+        }
+        if (m_next.load() >= m_count)
+            return;
+        waitFor(room);
+        switches = voluntarySwitches();
+    }
+}
+
+} // namespace kelvaro::engine
