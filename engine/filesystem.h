@@ -186,6 +186,7 @@ public:
 
 protected:
     FileSystem &inner() { return *m_inner; }
+    const FileSystem &inner() const { return *m_inner; }
     // Folders are closed by the file system that opened them, never through the wrapper.
     void closeFolder(int) override {}
 

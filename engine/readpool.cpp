@@ -125,7 +125,10 @@ ReadBatch::ReadBatch(ReadPool &pool, std::size_t count, BatchWidth width, Work w
 ReadBatch::~ReadBatch()
 {
     m_next.store(m_count); // no item is begun any more
-    wakeWaiters();
+    {
+        const std::lock_guard lock(m_mutex);
+    }
+    m_room.notify_all();
     m_pool.release(*this, m_waited.load());
 }
 
@@ -139,11 +142,14 @@ std::size_t ReadBatch::claim()
     return kNone;
 }
 
+// The waits below are sequentially consistent with what they wait for: a thread that begins to wait just as the
+// change is made either sees the change or is woken by it.
 void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
 {
     const auto start = std::chrono::steady_clock::now();
     m_work(item, slot);
-    if (std::chrono::steady_clock::now() - start > kSlow) {
+    // Once the batch has waited on its device, measuring each item would only cost.
+    if (!m_waited.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() - start > kSlow) {
         const long now = voluntarySwitches();
         if (now > switches) {
             m_waited = true;
@@ -152,8 +158,12 @@ void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
         switches = now;
     }
     m_done[item % m_window].store(item + 1);
-    if (m_waiters.load() > 0)
-        wakeWaiters();
+    if (m_callerWaits.load() == item + 1) {
+        {
+            const std::lock_guard lock(m_mutex);
+        }
+        m_itemDone.notify_one();
+    }
 }
 
 void ReadBatch::widen()
@@ -164,36 +174,30 @@ void ReadBatch::widen()
     m_pool.ask(*this, static_cast<unsigned>(std::min<std::size_t>(m_width.slots - 1, left)));
 }
 
-// Sequentially consistent with the counter of waiters, so that a change made just as a thread begins to wait is
-// either seen by it or wakes it.
-template <typename Done> void ReadBatch::waitFor(Done done)
-{
-    std::unique_lock lock(m_mutex);
-    m_waiters.fetch_add(1);
-    m_changed.wait(lock, done);
-    m_waiters.fetch_sub(1);
-}
-
-void ReadBatch::wakeWaiters()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-    }
-    m_changed.notify_all();
-}
-
 void ReadBatch::await(std::size_t item)
 {
     m_awaited.store(item);
-    if (m_waiters.load() > 0)
-        wakeWaiters(); // helpers waiting for room
+    if (m_roomWaiters.load() > 0) {
+        {
+            const std::lock_guard lock(m_mutex);
+        }
+        m_room.notify_one();
+    }
     const auto done = [&] { return m_done[item % m_window].load() == item + 1; };
     while (!done()) {
-        if (const std::size_t next = claim(); next != kNone) {
-            run(next, 0, m_callerSwitches);
-            continue;
+        // Once helpers read, the caller takes no item beyond the one it awaits: it would wait on the device while
+        // the rows read ahead wait for it.
+        if (!m_wide.load() || m_next.load() <= item) {
+            if (const std::size_t next = claim(); next != kNone) {
+                run(next, 0, m_callerSwitches);
+                continue;
+            }
         }
-        waitFor(done);
+        std::unique_lock lock(m_mutex);
+        m_callerWaits.store(item + 1);
+        m_itemDone.wait(lock, done);
+        m_callerWaits.store(0);
+        lock.unlock();
         m_callerSwitches = voluntarySwitches();
     }
 }
@@ -204,14 +208,20 @@ void ReadBatch::finish()
         await(item);
 }
 
-void ReadBatch::help(unsigned slot)
+void ReadBatch::waitForRoom()
 {
-    m_helped = true;
-    long switches = voluntarySwitches();
-    const auto room = [&] {
+    std::unique_lock lock(m_mutex);
+    m_roomWaiters.fetch_add(1);
+    m_room.wait(lock, [&] {
         const std::size_t next = m_next.load();
         return next >= m_count || next < m_awaited.load() + m_window;
-    };
+    });
+    m_roomWaiters.fetch_sub(1);
+}
+
+void ReadBatch::help(unsigned slot)
+{
+    long switches = voluntarySwitches();
     for (;;) {
         if (const std::size_t item = claim(); item != kNone) {
             run(item, slot, switches);
@@ -219,7 +229,7 @@ void ReadBatch::help(unsigned slot)
         }
         if (m_next.load() >= m_count)
             return;
-        waitFor(room);
+        waitForRoom();
         switches = voluntarySwitches();
     }
 }

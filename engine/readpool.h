@@ -63,7 +63,7 @@ struct BatchWidth
 {
     unsigned slots = 1;      // read slots of the file system: the threads of the batch take one each, 0 the caller's
     unsigned processors = 1; // threads a large batch may keep busy when nothing waits on a device
-    std::size_t window = 4 * kReadsInFlight; // items done ahead of the one the caller awaits, at most
+    std::size_t window = 16 * kReadsInFlight; // items done ahead of the one the caller awaits, at most
 };
 
 // Items 0 to count - 1 of one caller, each done once by `work(item, slot)` on whichever thread takes it, `slot`
@@ -88,8 +88,8 @@ public:
     void await(std::size_t item);
     // Awaits every item.
     void finish();
-    // Whether helpers took part, for tests and benchmarks.
-    bool widened() const { return m_helped.load(); }
+    // Whether it asked the pool for helpers to read beside the caller.
+    bool wide() const { return m_wide.load(); }
 
 private:
     friend class ReadPool;
@@ -100,8 +100,7 @@ private:
     void run(std::size_t item, unsigned slot, long &switches);
     void help(unsigned slot);
     void widen();
-    template <typename Done> void waitFor(Done done);
-    void wakeWaiters();
+    void waitForRoom();
 
     ReadPool &m_pool;
     const std::size_t m_count;
@@ -112,12 +111,13 @@ private:
     std::atomic<std::size_t> m_next = 0;                // the first item not taken
     std::atomic<std::size_t> m_awaited = 0;             // the item the caller awaits: those before it are used
     std::atomic<bool> m_wide = false;
-    std::atomic<bool> m_waited = false; // some item waited on its device
-    std::atomic<bool> m_helped = false;
-    std::atomic<unsigned> m_waiters = 0;
+    std::atomic<bool> m_waited = false;         // some item waited on its device
+    std::atomic<std::size_t> m_callerWaits = 0; // item + 1 while the caller waits for it, else 0
+    std::atomic<unsigned> m_roomWaiters = 0;    // helpers waiting for the caller to move on
     long m_callerSwitches = 0;
     std::mutex m_mutex;
-    std::condition_variable m_changed; // an item done, or the caller moved on
+    std::condition_variable m_itemDone; // the item the caller waits for is done
+    std::condition_variable m_room;     // the caller moved on, or the batch ends
     // Under the pool's mutex:
     unsigned m_wanted = 0;  // helpers asked for
     unsigned m_joined = 0;  // helpers that joined, each with slot m_joined as it was when it joined

@@ -32,6 +32,7 @@ public:
 
     std::set<std::string> refuseOpen;
     std::set<std::string> failRead;
+    std::map<std::string, int> failReadFrom; // the reads of a file from the n-th (from 1) on fail with EIO
     std::set<std::string> failLookup;
     std::set<std::string> refuseMove; // by source path
     bool failClose = false;
@@ -41,6 +42,9 @@ public:
     // target's name.
     std::function<void(const std::string &from, const std::string &to)> beforeMove;
     std::function<void(const std::string &from, const std::string &to)> afterMove;
+    // Run after each open that succeeds, with the file open, on the thread that opened it.
+    std::function<void(const std::string &path)> afterOpen;
+    unsigned slots = 0; // read slots to give when fewer than the real file system's
     std::atomic<int> opens = 0;
     std::atomic<int> closes = 0;
     std::atomic<int> reads = 0;
@@ -53,9 +57,12 @@ public:
             return engine::SysStatus::failure(ENOENT);
         return inner().fileState(folder, name);
     }
+    unsigned readSlots() const override { return slots > 0 ? slots : inner().readSlots(); }
     engine::SysResult<engine::FileState> open(unsigned slot, const engine::Folder &folder,
                                               const std::string &name) override
     {
+        if (slot >= readSlots())
+            return engine::SysStatus::failure(EBADF);
         const std::string path = engine::joinPath(folder.path(), name);
         if (failLookup.count(path))
             return engine::SysStatus::failure(ENOENT);
@@ -67,8 +74,12 @@ public:
             const int open = ++m_openNow;
             for (int most = mostOpen; open > most && !mostOpen.compare_exchange_weak(most, open);) {
             }
-            const std::lock_guard lock(m_mutex);
-            m_openPath[slot] = path;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_open[slot] = {path, 0};
+            }
+            if (afterOpen)
+                afterOpen(path);
         }
         return opened;
     }
@@ -76,12 +87,15 @@ public:
     {
         ++reads;
         std::string path;
+        int nth = 0;
         {
             const std::lock_guard lock(m_mutex);
-            path = m_openPath[slot];
+            path = m_open[slot].path;
+            nth = ++m_open[slot].reads;
             readPaths.push_back(path);
         }
-        if (failRead.count(path))
+        const auto from = failReadFrom.find(path);
+        if (failRead.count(path) || (from != failReadFrom.end() && nth >= from->second))
             return engine::SysStatus::failure(EIO);
         return inner().readAt(slot, offset, buffer, n);
     }
@@ -94,7 +108,7 @@ public:
             --m_openNow; // the slot is free even when closing failed
         {
             const std::lock_guard lock(m_mutex);
-            m_openPath.erase(slot);
+            m_open.erase(slot);
         }
         return failClose && closed ? engine::SysStatus::failure(EIO) : closed;
     }
@@ -115,9 +129,15 @@ public:
     std::int64_t nowNs() override { return inner().nowNs() + clockOffsetNs; }
 
 private:
+    struct OpenFile
+    {
+        std::string path;
+        int reads = 0;
+    };
+
     std::atomic<int> m_openNow = 0;
     std::mutex m_mutex;
-    std::map<unsigned, std::string> m_openPath; // by read slot
+    std::map<unsigned, OpenFile> m_open; // by read slot
 };
 
 } // namespace kelvaro::testing
