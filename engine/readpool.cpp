@@ -92,10 +92,15 @@ void ReadPool::serve()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_ending || batchWanting(); });
+        // Taken as found: the batch's caller takes items without the pool's lock, so a second look may find none.
+        ReadBatch *wanting = nullptr;
+        m_wake.wait(lock, [&] {
+            wanting = batchWanting();
+            return m_ending || wanting;
+        });
         if (m_ending)
             return;
-        ReadBatch &batch = *batchWanting();
+        ReadBatch &batch = *wanting;
         --m_idle;
         const unsigned slot = ++batch.m_joined;
         ++batch.m_working;

@@ -242,6 +242,32 @@ TEST(ReadBatch, ManyItemsWaitAtOnceButNoMoreThanTheSlots)
     }
 }
 
+// The folders of a tree share one pool: many small batches from two callers at once, each starting wide after the one
+// before waited, its helpers joining and leaving while its caller takes the last items, do every item of each once.
+TEST(ReadPool, ServesManySmallBatchesFromSeveralCallers)
+{
+    within([] {
+        ReadPool pool(kReadsInFlight - 1, true);
+        const auto caller = [&](std::size_t seed) {
+            for (std::size_t batchNo = 0; batchNo < 1500; ++batchNo) {
+                const std::size_t count = 1 + (batchNo + seed) % 4;
+                std::vector<std::atomic<int>> done(count);
+                ReadBatch batch(pool, count, {.slots = kReadsInFlight}, [&](std::size_t item, unsigned) {
+                    if (item == 0)
+                        std::this_thread::sleep_for(1us);
+                    ++done[item];
+                });
+                batch.finish();
+                for (std::size_t item = 0; item < count; ++item)
+                    ASSERT_EQ(done[item], 1) << "batch " << batchNo << ", item " << item;
+            }
+        };
+        std::thread other(caller, 1);
+        caller(0);
+        other.join();
+    });
+}
+
 // A pool ends its threads when it ends, parked or just woken.
 TEST(ReadPool, EndsItsThreads)
 {
