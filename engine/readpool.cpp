@@ -15,6 +15,9 @@ namespace {
 constexpr auto kSlow = std::chrono::microseconds(20);
 // Below this many items a batch spreads over processors only once an item waits: a helper costs a wake-up.
 constexpr std::size_t kSpreadFrom = 256;
+// A caller that waits on helpers is woken once this many items further on are done too, not for each item: the
+// device answers them at about the pace they were asked, and a wake-up costs more than a row takes to make.
+constexpr std::size_t kWakeAfter = kReadsInFlight / 4;
 
 long voluntarySwitches()
 {
@@ -46,18 +49,20 @@ unsigned ReadPool::started() const
 
 bool ReadPool::startsWide() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_slow;
+    return m_slow.load();
 }
 
 void ReadPool::ask(ReadBatch &batch, unsigned helpers)
 {
+    unsigned more = 0;
     {
         const std::lock_guard lock(m_mutex);
         const unsigned wanted = std::min(helpers, m_helpers);
         if (m_ending || wanted <= batch.m_wanted)
             return;
+        more = wanted - batch.m_wanted;
         batch.m_wanted = wanted;
+        batch.m_asked = true;
         if (std::find(m_asking.begin(), m_asking.end(), &batch) == m_asking.end())
             m_asking.push_back(&batch);
         unsigned unmet = 0;
@@ -69,15 +74,22 @@ void ReadPool::ask(ReadBatch &batch, unsigned helpers)
             ++m_idle;
         }
     }
-    m_wake.notify_all();
+    // One wake-up for each helper asked for: waking every parked thread for a small folder costs more than its reads.
+    for (unsigned i = 0; i < more; ++i)
+        m_wake.notify_one();
 }
 
 void ReadPool::release(ReadBatch &batch, bool waitedOnDevice)
 {
-    std::unique_lock lock(m_mutex);
-    std::erase(m_asking, &batch);
-    m_left.wait(lock, [&] { return batch.m_working == 0; });
-    m_slow = waitedOnDevice;
+    // A batch that never asked for helpers has none to wait for: most folders read from the cache take no lock.
+    if (batch.m_asked.load()) {
+        std::unique_lock lock(m_mutex);
+        std::erase(m_asking, &batch);
+        m_left.wait(lock, [&] { return batch.m_working == 0; });
+    }
+    // A batch with nothing to read says nothing of the device.
+    if (batch.m_count > 0)
+        m_slow = waitedOnDevice;
 }
 
 ReadBatch *ReadPool::batchWanting() const
@@ -117,14 +129,16 @@ void ReadPool::serve()
 ReadBatch::ReadBatch(ReadPool &pool, std::size_t count, BatchWidth width, Work work)
     : m_pool(pool), m_count(count), m_width(width), m_work(std::move(work)),
       m_window(std::max<std::size_t>(1, std::min(width.window, count))),
-      m_done(std::make_unique<std::atomic<std::size_t>[]>(m_window)), m_callerSwitches(voluntarySwitches())
+      m_done(std::make_unique<std::atomic<std::size_t>[]>(m_window))
 {
-    if (m_width.slots < 2 || m_count < 2)
-        return;
-    if (m_pool.startsWide())
-        widen();
-    else if (m_width.processors > 1 && m_count >= kSpreadFrom)
-        m_pool.ask(*this, std::min(m_width.processors, m_width.slots) - 1);
+    if (m_width.slots > 1 && m_count > 1) {
+        if (m_pool.startsWide())
+            widen();
+        else if (m_width.processors > 1 && m_count >= kSpreadFrom)
+            m_pool.ask(*this, std::min(m_width.processors, m_width.slots) - 1);
+    }
+    // Counted from here: waiting for the pool's lock above is no wait on the device.
+    m_callerSwitches = voluntarySwitches();
 }
 
 ReadBatch::~ReadBatch()
@@ -163,12 +177,23 @@ void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
         switches = now;
     }
     m_done[item % m_window].store(item + 1);
-    if (m_callerWaits.load() == item + 1) {
-        {
-            const std::lock_guard lock(m_mutex);
+    // The caller waits for the items from m_callerFrom to m_callerWaits - 1: whichever of the first and the last is
+    // done second wakes it.
+    if (const std::size_t waits = m_callerWaits.load(); waits != 0) {
+        const std::size_t from = m_callerFrom.load();
+        if ((item == from || item + 1 == waits) && isDone(from) && isDone(waits - 1)) {
+            {
+                const std::lock_guard lock(m_mutex);
+            }
+            m_itemDone.notify_one();
+            switches = voluntarySwitches(); // the lock may have been waited for
         }
-        m_itemDone.notify_one();
     }
+}
+
+bool ReadBatch::isDone(std::size_t item) const
+{
+    return m_done[item % m_window].load() == item + 1;
 }
 
 void ReadBatch::widen()
@@ -188,8 +213,7 @@ void ReadBatch::await(std::size_t item)
         }
         m_room.notify_one();
     }
-    const auto done = [&] { return m_done[item % m_window].load() == item + 1; };
-    while (!done()) {
+    while (!isDone(item)) {
         // Once helpers read, the caller takes no item beyond the one it awaits: it would wait on the device while
         // the rows read ahead wait for it.
         if (!m_wide.load() || m_next.load() <= item) {
@@ -198,9 +222,13 @@ void ReadBatch::await(std::size_t item)
                 continue;
             }
         }
+        // Every item up to `last` is taken already, so someone will do it.
+        const std::size_t last =
+            m_wide.load() ? std::min({item + kWakeAfter, item + m_window - 1, m_next.load() - 1}) : item;
         std::unique_lock lock(m_mutex);
-        m_callerWaits.store(item + 1);
-        m_itemDone.wait(lock, done);
+        m_callerFrom.store(item);
+        m_callerWaits.store(last + 1);
+        m_itemDone.wait(lock, [&] { return isDone(item) && isDone(last); });
         m_callerWaits.store(0);
         lock.unlock();
         m_callerSwitches = voluntarySwitches();
@@ -226,7 +254,7 @@ void ReadBatch::waitForRoom()
 
 void ReadBatch::help(unsigned slot)
 {
-    long switches = voluntarySwitches();
+    long switches = m_waited.load() ? 0 : voluntarySwitches();
     for (;;) {
         if (const std::size_t item = claim(); item != kNone) {
             run(item, slot, switches);
@@ -235,7 +263,8 @@ void ReadBatch::help(unsigned slot)
         if (m_next.load() >= m_count)
             return;
         waitForRoom();
-        switches = voluntarySwitches();
+        if (!m_waited.load())
+            switches = voluntarySwitches();
     }
 }
 

@@ -55,7 +55,7 @@ private:
     std::vector<std::thread> m_threads;
     unsigned m_idle = 0;
     bool m_ending = false;
-    bool m_slow = false; // the last batch released waited on its device
+    std::atomic<bool> m_slow = false; // the last batch released that read anything waited on its device
 };
 
 // How a batch spreads its items over threads.
@@ -97,6 +97,7 @@ private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
     std::size_t claim();
+    bool isDone(std::size_t item) const;
     void run(std::size_t item, unsigned slot, long &switches);
     void help(unsigned slot);
     void widen();
@@ -111,8 +112,10 @@ private:
     std::atomic<std::size_t> m_next = 0;                // the first item not taken
     std::atomic<std::size_t> m_awaited = 0;             // the item the caller awaits: those before it are used
     std::atomic<bool> m_wide = false;
+    std::atomic<bool> m_asked = false;          // it asked the pool for helpers
     std::atomic<bool> m_waited = false;         // some item waited on its device
-    std::atomic<std::size_t> m_callerWaits = 0; // item + 1 while the caller waits for it, else 0
+    std::atomic<std::size_t> m_callerFrom = 0;  // the first item the caller waits for
+    std::atomic<std::size_t> m_callerWaits = 0; // the last item it waits for + 1 while it waits, else 0
     std::atomic<unsigned> m_roomWaiters = 0;    // helpers waiting for the caller to move on
     long m_callerSwitches = 0;
     std::mutex m_mutex;
