@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <utility>
 
@@ -18,6 +20,17 @@ constexpr std::size_t kSpreadFrom = 256;
 // A caller that waits on helpers is woken once this many items further on are done too, not for each item: the
 // device answers them at about the pace they were asked, and a wake-up costs more than a row takes to make.
 constexpr std::size_t kWakeAfter = kReadsInFlight / 4;
+
+// Signals sent to the process (Ctrl-C's SIGINT, SIGTERM) go to the threads that run its work, not to a helper: a
+// helper waiting on a network share would see its read cut short by one. Faults still reach the thread at fault.
+void keepAwayProcessSignals()
+{
+    sigset_t signals;
+    sigfillset(&signals);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+        sigdelset(&signals, fault);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
 
 long voluntarySwitches()
 {
@@ -102,6 +115,7 @@ ReadBatch *ReadPool::batchWanting() const
 
 void ReadPool::serve()
 {
+    keepAwayProcessSignals();
     std::unique_lock lock(m_mutex);
     for (;;) {
         // Taken as found: the batch's caller takes items without the pool's lock, so a second look may find none.

@@ -16,12 +16,14 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -265,6 +267,30 @@ TEST(ReadPool, ServesManySmallBatchesFromSeveralCallers)
         std::thread other(caller, 1);
         caller(0);
         other.join();
+    });
+}
+
+// Ctrl-C goes to the threads that run the work: a helper waiting on a network share would have its read cut short.
+TEST(ReadPool, HelpersLeaveProcessSignalsToTheCallers)
+{
+    within([] {
+        ReadPool pool(kReadsInFlight - 1, true);
+        Meeting meeting{3}; // the caller and both helpers, each with an item
+        std::atomic<int> helped = 0;
+        std::atomic<int> open = 0;
+        ReadBatch batch(pool, 6, {.slots = 3}, [&](std::size_t, unsigned slot) {
+            meeting.reach();
+            if (slot == 0)
+                return;
+            sigset_t blocked;
+            pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+            ++helped;
+            if (!sigismember(&blocked, SIGINT) || !sigismember(&blocked, SIGTERM) || sigismember(&blocked, SIGSEGV))
+                ++open;
+        });
+        batch.finish();
+        EXPECT_GE(helped, 2);
+        EXPECT_EQ(open, 0);
     });
 }
 
