@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kelvaro-cli as a whole process, against the least any tool must do on the same files, measured by turns
 // in the same run: warm, with the page cache dropped, and through a network share's latency. The floors run in
-// this process, on one thread and on 64.
+// this process, on one thread and on 64; an earlier build named by KELVARO_BENCH_BEFORE takes its turn beside.
 #include "bench/device.h"
 #include "bench/fixture.h"
 #include "bench/floor.h"

@@ -63,7 +63,7 @@ struct BatchWidth
 {
     unsigned slots = 1;      // read slots of the file system: the threads of the batch take one each, 0 the caller's
     unsigned processors = 1; // threads a large batch may keep busy when nothing waits on a device
-    std::size_t window = 16 * kReadsInFlight; // items done ahead of the one the caller awaits, at most
+    std::size_t window = std::size_t(16) * kReadsInFlight; // items done ahead of the one the caller awaits, at most
 };
 
 // Items 0 to count - 1 of one caller, each done once by `work(item, slot)` on whichever thread takes it, `slot`
