@@ -218,7 +218,15 @@ void ReadBatch::widen()
     m_pool.ask(*this, static_cast<unsigned>(std::min<std::size_t>(m_width.slots - 1, left)));
 }
 
+// Every item before the one awaited is awaited too, also those the caller has no use for: an item taken for a ring
+// entry is only begun once every item before it in that entry is done.
 void ReadBatch::await(std::size_t item)
+{
+    for (; m_awaitFrom <= item; ++m_awaitFrom)
+        awaitOne(m_awaitFrom);
+}
+
+void ReadBatch::awaitOne(std::size_t item)
 {
     m_awaited.store(item);
     if (m_roomWaiters.load() > 0) {
@@ -251,8 +259,8 @@ void ReadBatch::await(std::size_t item)
 
 void ReadBatch::finish()
 {
-    for (std::size_t item = 0; item < m_count; ++item)
-        await(item);
+    if (m_count > 0)
+        await(m_count - 1);
 }
 
 void ReadBatch::waitForRoom()

@@ -83,8 +83,8 @@ public:
     ReadBatch(const ReadBatch &) = delete;
     ReadBatch &operator=(const ReadBatch &) = delete;
 
-    // Returns once `item` is done, doing items meanwhile. Items are awaited in order: from then on the entries of
-    // those before `item` may be taken for items `window` further on.
+    // Returns once `item` and every item before it are done, doing items meanwhile. Items are awaited in order: from
+    // then on the entries of those before `item` may be taken for items `window` further on.
     void await(std::size_t item);
     // Awaits every item.
     void finish();
@@ -96,6 +96,7 @@ private:
 
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+    void awaitOne(std::size_t item);
     std::size_t claim();
     bool isDone(std::size_t item) const;
     void run(std::size_t item, unsigned slot, long &switches);
@@ -118,6 +119,7 @@ private:
     std::atomic<std::size_t> m_callerWaits = 0; // the last item it waits for + 1 while it waits, else 0
     std::atomic<unsigned> m_roomWaiters = 0;    // helpers waiting for the caller to move on
     long m_callerSwitches = 0;
+    std::size_t m_awaitFrom = 0; // the first item not awaited yet
     std::mutex m_mutex;
     std::condition_variable m_itemDone; // the item the caller waits for is done
     std::condition_variable m_room;     // the caller moved on, or the batch ends

@@ -177,6 +177,41 @@ TEST(ReadBatch, ACallerMayAwaitSomeItemsOrStopPartWay)
     }
 }
 
+// An item the caller skips is still awaited before those after it: a later item sharing its ring entry is not begun
+// while it is in hand, as a row out of the selection is in hand when the rows after it are read ahead.
+TEST(ReadBatch, NoItemBeginsWhileOneSharingItsEntryIsInHand)
+{
+    within([] {
+        ReadPool pool(kReadsInFlight - 1, true);
+        constexpr std::size_t kWindow = 4;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool sharerBegun = false;
+        bool sawSharer = false;
+        std::vector<std::atomic<int>> done(20);
+        {
+            ReadBatch batch(pool, done.size(), {.slots = 8, .window = kWindow}, [&](std::size_t item, unsigned) {
+                if (item == 1) {
+                    // Held until the item after it in its entry begins, which it must not: the wait runs out.
+                    std::unique_lock lock(mutex);
+                    sawSharer = changed.wait_for(lock, 300ms, [&] { return sharerBegun; });
+                } else if (item == 1 + kWindow) {
+                    const std::lock_guard lock(mutex);
+                    sharerBegun = true;
+                    changed.notify_all();
+                }
+                ++done[item];
+            });
+            batch.await(0);
+            for (std::size_t item = 2; item < done.size(); ++item)
+                batch.await(item);
+        }
+        EXPECT_FALSE(sawSharer);
+        for (std::size_t item = 0; item < done.size(); ++item)
+            EXPECT_EQ(done[item], 1) << "item " << item;
+    });
+}
+
 // An item that sleeps waited on its device: the batch asks for helpers and the next batch of the pool starts with
 // them. Items that never sleep start no thread, and a batch after them starts alone again; a large batch with two
 // processors to use takes one helper from the start.
@@ -322,6 +357,8 @@ enum class Kind {
     Kinds,
 };
 
+const std::vector<std::string> kWords = {"晴天", "七里香", "稻香", "夜曲", "青花瓷", "告白气球", "东风破"};
+
 std::string numbered(std::size_t i)
 {
     std::string name = std::to_string(i);
@@ -360,7 +397,7 @@ protected:
             const std::string path = dir.file(name);
             switch (static_cast<Kind>(i % static_cast<std::size_t>(Kind::Kinds))) {
             case Kind::Titled:
-                dir.write(name, mp3WithTag(titleField("Song " + std::to_string(i))));
+                dir.write(name, mp3WithTag(titleField(gbk(kWords[i % kWords.size()] + std::to_string(i)))));
                 break;
             case Kind::SameTitle:
                 dir.write(name, mp3WithTag(titleField("Song 0")));
@@ -512,7 +549,8 @@ TEST_F(PooledPreview, ShowsWhatReadingOneFileAtATimeShows)
         const std::size_t partWay = static_cast<std::size_t>(Kind::FailsPartWay);
         EXPECT_EQ(got.facts[partWay].error, EIO) << "the read after the first failed";
         const std::size_t next = static_cast<std::size_t>(Kind::Kinds);
-        EXPECT_EQ(got.shown[next], "Song " + std::to_string(next) + ".mp3") << "the files after them are read as ever";
+        EXPECT_EQ(got.shown[next], kWords[next % kWords.size()] + std::to_string(next) + ".mp3")
+            << "the files after them are read as ever";
     });
     EXPECT_EQ(fs.opens, fs.closes) << "every file opened was closed";
 }
