@@ -15,6 +15,9 @@ namespace {
 // A file read from the page cache takes a few microseconds. One that takes longer either waited on its device or
 // was preempted, which the thread's count of voluntary context switches tells apart: only waiting raises it.
 constexpr auto kSlow = std::chrono::microseconds(20);
+// A thread may also wait now and then for a lock another thread of the program holds (the allocator's, the address
+// space's), so a batch widens at the second item that waited, not the first: on a slow device every item waits.
+constexpr unsigned kWaitsToWiden = 2;
 // Below this many items a batch spreads over processors only once an item waits: a helper costs a wake-up.
 constexpr std::size_t kSpreadFrom = 256;
 // A caller that waits on helpers is woken once this many items further on are done too, not for each item: the
@@ -184,7 +187,7 @@ void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
     // Once the batch has waited on its device, measuring each item would only cost.
     if (!m_waited.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() - start > kSlow) {
         const long now = voluntarySwitches();
-        if (now > switches) {
+        if (now > switches && ++m_waits >= kWaitsToWiden) {
             m_waited = true;
             widen();
         }

@@ -68,8 +68,8 @@ struct BatchWidth
 
 // Items 0 to count - 1 of one caller, each done once by `work(item, slot)` on whichever thread takes it, `slot`
 // being a read slot no other thread of the batch uses meanwhile (the caller's is 0). The caller's thread works
-// alone at first and the pool's helpers join once an item waited on its device: took longer than a file read
-// from the cache ever does, and put its thread to sleep. A large batch with several processors to use has helpers
+// alone at first and the pool's helpers join once items wait on their device: take longer than a file read from
+// the cache ever does, and put their thread to sleep. A large batch with several processors to use has helpers
 // from the start, and a batch after one that waited starts wide. Items are taken in order; what an item gives is
 // the caller's to keep, e.g. in a ring of `window` entries indexed by item.
 class ReadBatch
@@ -114,7 +114,8 @@ private:
     std::atomic<std::size_t> m_awaited = 0;             // the item the caller awaits: those before it are used
     std::atomic<bool> m_wide = false;
     std::atomic<bool> m_asked = false;          // it asked the pool for helpers
-    std::atomic<bool> m_waited = false;         // some item waited on its device
+    std::atomic<unsigned> m_waits = 0;          // items that waited
+    std::atomic<bool> m_waited = false;         // enough items waited to tell a slow device
     std::atomic<std::size_t> m_callerFrom = 0;  // the first item the caller waits for
     std::atomic<std::size_t> m_callerWaits = 0; // the last item it waits for + 1 while it waits, else 0
     std::atomic<unsigned> m_roomWaiters = 0;    // helpers waiting for the caller to move on

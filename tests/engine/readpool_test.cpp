@@ -212,9 +212,9 @@ TEST(ReadBatch, NoItemBeginsWhileOneSharingItsEntryIsInHand)
     });
 }
 
-// An item that sleeps waited on its device: the batch asks for helpers and the next batch of the pool starts with
-// them. Items that never sleep start no thread, and a batch after them starts alone again; a large batch with two
-// processors to use takes one helper from the start.
+// Items that sleep waited on their device: the batch asks for helpers and the next batch of the pool starts with
+// them; a single item that sleeps is not enough. Items that never sleep start no thread, and a batch after them starts
+// alone again; a large batch with two processors to use takes one helper from the start.
 TEST(ReadBatch, WaitingWidensTheBatchAndTheNextOne)
 {
     within([] {
@@ -225,6 +225,15 @@ TEST(ReadBatch, WaitingWidensTheBatchAndTheNextOne)
             EXPECT_FALSE(quick.wide());
         }
         EXPECT_EQ(pool.started(), 0u) << "nothing waited";
+        {
+            ReadBatch once(pool, 100, {.slots = kReadsInFlight}, [](std::size_t item, unsigned) {
+                if (item == 3)
+                    std::this_thread::sleep_for(1ms);
+            });
+            once.finish();
+            EXPECT_FALSE(once.wide()) << "one wait, as for a lock another thread held, tells no slow device";
+        }
+        EXPECT_EQ(pool.started(), 0u);
         {
             ReadBatch slow(pool, 20, {.slots = kReadsInFlight},
                            [](std::size_t, unsigned) { std::this_thread::sleep_for(1ms); });
@@ -290,7 +299,7 @@ TEST(ReadPool, ServesManySmallBatchesFromSeveralCallers)
                 const std::size_t count = 1 + (batchNo + seed) % 4;
                 std::vector<std::atomic<int>> done(count);
                 ReadBatch batch(pool, count, {.slots = kReadsInFlight}, [&](std::size_t item, unsigned) {
-                    if (item == 0)
+                    if (item < 2)
                         std::this_thread::sleep_for(1us);
                     ++done[item];
                 });
