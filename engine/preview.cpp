@@ -70,10 +70,10 @@ SysStatus takeRow(Session &session, ReadBatch &reads, std::vector<RowRead> &ahea
         return {};
     }
     reads.await(row);
-    const RowRead &read = ahead[row % ahead.size()];
+    RowRead &read = ahead[row % ahead.size()];
     if (!read.found)
         return read.found;
-    title.text.assign(read.title.text);
+    title.text.swap(read.title.text); // the entry's next title replaces what it is left
     title.kind = read.title.kind;
     state = read.state;
     if (session.rememberTitles)

@@ -178,9 +178,7 @@ std::size_t ReadBatch::claim()
     return kNone;
 }
 
-// The waits below are sequentially consistent with what they wait for: a thread that begins to wait just as the
-// change is made either sees the change or is woken by it.
-void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
+void ReadBatch::measured(std::size_t item, unsigned slot, long &switches)
 {
     const auto start = std::chrono::steady_clock::now();
     m_work(item, slot);
@@ -193,6 +191,13 @@ void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
         }
         switches = now;
     }
+}
+
+// The waits below are sequentially consistent with what they wait for: a thread that begins to wait just as the
+// change is made either sees the change or is woken by it.
+void ReadBatch::run(std::size_t item, unsigned slot, long &switches)
+{
+    measured(item, slot, switches);
     m_done[item % m_window].store(item + 1);
     // The caller waits for the items from m_callerFrom to m_callerWaits - 1: whichever of the first and the last is
     // done second wakes it.
@@ -231,6 +236,18 @@ void ReadBatch::await(std::size_t item)
 
 void ReadBatch::awaitOne(std::size_t item)
 {
+    // Until it asks for helpers, only the caller's thread has touched the batch: nobody to tell, nothing to wait for.
+    // What it did is handed on to the helpers by the pool's lock, which asking takes.
+    constexpr auto kAlone = std::memory_order_relaxed;
+    while (!m_asked.load(kAlone)) {
+        m_awaited.store(item, kAlone);
+        const std::size_t next = m_next.load(kAlone);
+        if (next > item)
+            return;
+        m_next.store(next + 1, kAlone);
+        measured(next, 0, m_callerSwitches);
+        m_done[next % m_window].store(next + 1, kAlone);
+    }
     m_awaited.store(item);
     if (m_roomWaiters.load() > 0) {
         {

@@ -99,6 +99,7 @@ private:
     void awaitOne(std::size_t item);
     std::size_t claim();
     bool isDone(std::size_t item) const;
+    void measured(std::size_t item, unsigned slot, long &switches);
     void run(std::size_t item, unsigned slot, long &switches);
     void help(unsigned slot);
     void widen();
