@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // kelvaro-cli as a whole process, against the least any tool must do on the same files, measured by turns
 // in the same run: warm, with the page cache dropped, and through a network share's latency. The floors run in
-// this process, on one thread and on 64.
+// this process, on one thread and on 64; an earlier build named by KELVARO_BENCH_BEFORE takes its turn beside.
 #include "bench/device.h"
 #include "bench/fixture.h"
 #include "bench/floor.h"
@@ -72,12 +72,25 @@ double cpuNow()
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-// Runs kelvaro-cli with `args`, everything it prints going to /dev/null, and returns its time.
-Time runCli(const std::vector<std::string> &args)
+// The kelvaro-cli to time: KELVARO_BENCH_CLI times another build instead, against the same floor.
+std::string cliPath()
 {
-    // KELVARO_BENCH_CLI times another build instead, against the same floor: a before-and-after in one sitting.
-    static const char *const other = std::getenv("KELVARO_BENCH_CLI");
-    std::vector<std::string> all{other && *other ? other : KELVARO_CLI_PATH};
+    const char *const other = std::getenv("KELVARO_BENCH_CLI");
+    return other && *other ? other : KELVARO_CLI_PATH;
+}
+
+// KELVARO_BENCH_BEFORE names an earlier build, timed by turns beside the first in the same runs: a before and
+// after in one sitting, on the same neighbours. Empty when unset.
+std::string beforePath()
+{
+    const char *const before = std::getenv("KELVARO_BENCH_BEFORE");
+    return before ? before : "";
+}
+
+// Runs `program` with `args`, everything it prints going to /dev/null, and returns its time.
+Time runProgram(const std::string &program, const std::vector<std::string> &args)
+{
+    std::vector<std::string> all{program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char *> argv;
     for (std::string &arg : all)
@@ -110,6 +123,12 @@ Time runCli(const std::vector<std::string> &args)
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         throw std::runtime_error("kelvaro-cli failed");
     return {wall, ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+Time runCli(const std::vector<std::string> &args)
+{
+    static const std::string program = cliPath();
+    return runProgram(program, args);
 }
 
 template <typename F> Time timed(F &&pass)
@@ -273,7 +292,9 @@ std::vector<Time> byTurns(benchmark::State &state, const std::vector<Pass> &pass
 
 // kelvaro-cli with `args` by turns with the two floors of the same work: `floor(1)` on one thread and
 // `floor(64)`, the same calls from 64 threads. ratio and ratio64 are kelvaro-cli's wall time over theirs;
-// cpu_ratio its CPU time (user and system, all threads) over the one-thread floor's.
+// cpu_ratio its CPU time (user and system, all threads) over the one-thread floor's. With KELVARO_BENCH_BEFORE
+// the earlier build takes its turn too, and its ratios are reported as before_ratio, before_ratio64 and
+// before_cpu_ratio.
 void againstFloors(
     benchmark::State &state, const std::function<std::size_t(unsigned)> &floor, const std::vector<std::string> &args,
     const std::function<void()> &between = [] {})
@@ -285,13 +306,19 @@ void againstFloors(
     const auto floorOn = [&](unsigned threads) {
         return [&floor, threads] { return timed([&] { benchmark::DoNotOptimize(floor(threads)); }); };
     };
-    const std::vector<Time> t = byTurns(
-        state, {{"floor", floorOn(1)}, {"floor64", floorOn(64)}, {"cli", [&] { return runCli(args); }}}, between);
+    std::vector<Pass> passes = {{"floor", floorOn(1)}, {"floor64", floorOn(64)}, {"cli", [&] { return runCli(args); }}};
+    const std::string before = beforePath();
+    if (!before.empty())
+        passes.push_back({"before", [&] { return runProgram(before, args); }});
+    const std::vector<Time> t = byTurns(state, passes, between);
     if (state.error_occurred())
         return;
-    state.counters["ratio"] = t[2].wall / t[0].wall;
-    state.counters["ratio64"] = t[2].wall / t[1].wall;
-    state.counters["cpu_ratio"] = t[2].cpu / t[0].cpu;
+    for (std::size_t i = 2; i < t.size(); ++i) {
+        const std::string prefix = i == 2 ? "" : passes[i].name + "_";
+        state.counters[prefix + "ratio"] = t[i].wall / t[0].wall;
+        state.counters[prefix + "ratio64"] = t[i].wall / t[1].wall;
+        state.counters[prefix + "cpu_ratio"] = t[i].cpu / t[0].cpu;
+    }
 }
 
 // Before each pass: the page cache dropped, then kelvaro-cli's own program and libraries read back in, so

@@ -216,14 +216,14 @@ std::size_t titlePass(engine::FileSystem &fs, const std::string &folder, bool id
             continue;
         title.clear();
         if (id3v2First) {
-            const auto tagged = engine::readId3v2Title(fs, state->size);
+            const auto tagged = engine::readId3v2Title(slot, state->size);
             if (tagged && *tagged)
                 title = (*tagged)->encoding == engine::Id3v2Title::Encoding::Latin1
                             ? engine::decodeGbk((*tagged)->bytes)
                             : (*tagged)->bytes;
         }
         if (title.empty()) {
-            if (const engine::SysResult<engine::SongTitle> v1 = engine::readId3v1Title(fs, state->size))
+            if (const engine::SysResult<engine::SongTitle> v1 = engine::readId3v1Title(slot, state->size))
                 title = v1->text;
         }
         const bool closed = bool(slot.close());

@@ -43,8 +43,8 @@ struct Environment
     // no folder starts after; `stopSignal` says which. None: the run cannot be interrupted.
     const std::atomic<bool> *stop = nullptr;
     const std::atomic<int> *stopSignal = nullptr;
-    // One file system per folder and per listing of the walk: each has one read slot and serves one
-    // thread. Unset: the real one.
+    // One file system per folder and per listing of the walk: each serves one thread, but for its read slots,
+    // which a preview uses from several threads at once. Unset: the real one.
     std::function<std::unique_ptr<engine::FileSystem>(const std::string &folder)> fileSystem;
 };
 

@@ -38,9 +38,10 @@ engine::SysResult<engine::Folder> FolderFileSystem::openFolder(const std::string
     return engine::Folder(*this, m_held->id(), m_held->path());
 }
 
-engine::SysResult<engine::FileState> FolderFileSystem::open(const engine::Folder &folder, const std::string &name)
+engine::SysResult<engine::FileState> FolderFileSystem::open(unsigned slot, const engine::Folder &folder,
+                                                            const std::string &name)
 {
-    engine::SysResult<engine::FileState> opened = inner().open(folder, name);
+    engine::SysResult<engine::FileState> opened = inner().open(slot, folder, name);
     if (opened && m_opened)
         m_opened->fetch_add(1, std::memory_order_relaxed);
     return opened;

@@ -35,7 +35,8 @@ public:
                      std::atomic<std::size_t> *opened);
 
     engine::SysResult<engine::Folder> openFolder(const std::string &path) override;
-    engine::SysResult<engine::FileState> open(const engine::Folder &folder, const std::string &name) override;
+    engine::SysResult<engine::FileState> open(unsigned slot, const engine::Folder &folder,
+                                              const std::string &name) override;
 
 private:
     std::string m_path;

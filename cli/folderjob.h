@@ -4,6 +4,7 @@
 
 #include "engine/filesystem.h"
 #include "engine/journalstore.h"
+#include "engine/readpool.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
 #include "engine/session.h"
@@ -101,6 +102,8 @@ private:
     const Environment &m_env;
     Progress &m_progress;
     bool m_closingTable = false;
+    // Shared by the folders of the run, so that a tree of small folders still keeps many reads in flight.
+    mutable engine::ReadPool m_reads;
 };
 
 } // namespace kelvaro::cli

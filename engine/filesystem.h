@@ -15,6 +15,11 @@ namespace kelvaro::engine {
 
 class FileSystem;
 
+// How many files are read at once where reading one waits on a device: a disk, a USB drive or a network share
+// answers many requests in flight faster than one at a time, however few the processors. The real file system
+// has as many read slots.
+inline constexpr unsigned kReadsInFlight = 64;
+
 // Who a file is and how it stood: a title read from it holds as long as all of this is unchanged.
 struct FileState
 {
@@ -98,18 +103,21 @@ public:
     virtual SysStatus list(const Folder &folder, Listing &out) = 0;
 
     // The state of the regular file `name` in `folder`, links followed: ENOENT when there is none, EISDIR
-    // or EINVAL when it is no regular file. Safe from several threads at once, also while the slot is used.
+    // or EINVAL when it is no regular file. Safe from several threads at once, also while slots are used.
     virtual SysResult<FileState> fileState(const Folder &folder, const std::string &name) = 0;
 
-    // Opens the regular file `name` of `folder` into the read slot, which holds one file at a time, and
-    // gives its state as opened: never creates a file and never waits on a FIFO; EBUSY while the slot is
-    // taken. Use it through ReadSlot, which frees the slot on every way out.
-    virtual SysResult<FileState> open(const Folder &folder, const std::string &name) = 0;
-    // Reads up to n bytes from 0-based `offset` of the open file; fewer only at its end. EBADF when nothing
-    // is open, EINVAL for a negative offset.
-    virtual SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) = 0;
+    // How many read slots it has, numbered from 0: each holds one open file at a time, so no more files than
+    // this are ever open for reading at once. Different slots may be used from different threads at once.
+    virtual unsigned readSlots() const = 0;
+    // Opens the regular file `name` of `folder` into read slot `slot` and gives its state as opened: never
+    // creates a file and never waits on a FIFO; EBUSY while the slot is taken, EBADF for no such slot. Use it
+    // through ReadSlot, which frees the slot on every way out.
+    virtual SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) = 0;
+    // Reads up to n bytes from 0-based `offset` of the file open in `slot`; fewer only at its end. EBADF when
+    // nothing is open there, EINVAL for a negative offset.
+    virtual SysResult<std::size_t> readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n) = 0;
     // Frees the slot; it is free afterwards even when closing reports an error. EBADF when nothing was open.
-    virtual SysStatus close() = 0;
+    virtual SysStatus close(unsigned slot) = 0;
 
     // Moves `from` to `to` within `folder` and never replaces an existing `to`. Where the file system cannot
     // rename without replacing, the source is first parked under `privateName`, a fresh name in the folder
@@ -126,7 +134,8 @@ public:
     // Makes the folder's entries durable: the renames done in it survive a crash.
     virtual SysStatus syncFolder(const Folder &folder) = 0;
 
-    // Now, on the clock the file system stamps its times with (nanoseconds since the epoch).
+    // Now, on the clock the file system stamps its times with (nanoseconds since the epoch). Safe from several
+    // threads at once.
     virtual std::int64_t nowNs() = 0;
 
 protected:
@@ -152,15 +161,16 @@ public:
     {
         return m_inner->fileState(folder, name);
     }
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    unsigned readSlots() const override { return m_inner->readSlots(); }
+    SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) override
     {
-        return m_inner->open(folder, name);
+        return m_inner->open(slot, folder, name);
     }
-    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    SysResult<std::size_t> readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n) override
     {
-        return m_inner->readAt(offset, buffer, n);
+        return m_inner->readAt(slot, offset, buffer, n);
     }
-    SysStatus close() override { return m_inner->close(); }
+    SysStatus close(unsigned slot) override { return m_inner->close(slot); }
     MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
                     const std::string &privateName) override
     {
@@ -176,6 +186,7 @@ public:
 
 protected:
     FileSystem &inner() { return *m_inner; }
+    const FileSystem &inner() const { return *m_inner; }
     // Folders are closed by the file system that opened them, never through the wrapper.
     void closeFolder(int) override {}
 
@@ -183,33 +194,38 @@ private:
     std::unique_ptr<FileSystem> m_inner;
 };
 
-// Frees the read slot on every way out of a reader.
+// One read slot of a file system, as a reader of tags is handed it: frees the slot on every way out.
 class ReadSlot
 {
 public:
-    explicit ReadSlot(FileSystem &fs) : m_fs(fs) {}
+    explicit ReadSlot(FileSystem &fs, unsigned slot = 0) : m_fs(fs), m_slot(slot) {}
     ~ReadSlot()
     {
         if (m_open)
-            (void)m_fs.close(); // a way out that already failed: its own error is the one told
+            (void)m_fs.close(m_slot); // a way out that already failed: its own error is the one told
     }
     ReadSlot(const ReadSlot &) = delete;
     ReadSlot &operator=(const ReadSlot &) = delete;
 
     SysResult<FileState> open(const Folder &folder, const std::string &name)
     {
-        SysResult<FileState> opened = m_fs.open(folder, name);
+        SysResult<FileState> opened = m_fs.open(m_slot, folder, name);
         m_open = bool(opened);
         return opened;
+    }
+    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n)
+    {
+        return m_fs.readAt(m_slot, offset, buffer, n);
     }
     SysStatus close()
     {
         m_open = false;
-        return m_fs.close();
+        return m_fs.close(m_slot);
     }
 
 private:
     FileSystem &m_fs;
+    unsigned m_slot = 0;
     bool m_open = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <iconv.h>
 #include <optional>
@@ -56,53 +57,57 @@ Cp936Decoder &decoder()
     return instance;
 }
 
-// Each character's UTF-8 form, converted once per thread and kept: a converter call costs more than
-// everything else the reader does for a title, and an album's titles share their characters.
+// Each character's UTF-8 form, converted once and kept for every thread: a converter call costs more than
+// everything else the reader does for a title, an album's titles share their characters, and a preview may read on
+// dozens of threads. Two threads that convert the same character at once store the same entry.
 class CharCache
 {
 public:
     // `character`: one byte 0x80..0xFF that leads nothing, or a lead byte and the byte after it. Clears
     // `allDefined` when code page 936 does not define it.
-    std::string_view get(std::string_view character, bool &allDefined)
+    std::string_view get(std::string_view character, bool &allDefined, std::array<char, 4> &bytes)
     {
-        Entry &entry = m_entries[keyOf(character)];
-        if (entry.size == 0)
-            fill(entry, character);
-        allDefined = allDefined && entry.defined;
-        return {entry.bytes.data(), entry.size};
+        std::atomic<std::uint64_t> &slot = m_entries[keyOf(character)];
+        std::uint64_t entry = slot.load(std::memory_order_relaxed);
+        if (entry == 0) {
+            entry = converted(character);
+            slot.store(entry, std::memory_order_relaxed);
+        }
+        // An entry: its UTF-8 bytes in the low four bytes, their count in the fifth, whether defined in the sixth.
+        const auto size = static_cast<std::size_t>((entry >> 32) & 0xFF);
+        allDefined = allDefined && ((entry >> 40) & 1) != 0;
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((entry >> (8 * i)) & 0xFF);
+        return {bytes.data(), size};
     }
 
 private:
-    struct Entry
-    {
-        std::array<char, 4> bytes{};
-        std::uint8_t size = 0; // 0 until converted
-        bool defined = false;
-    };
-
     static std::size_t keyOf(std::string_view character)
     {
         const auto first = static_cast<unsigned char>(character[0]);
         return character.size() == 1 ? first : 256 + (first - 0x81) * 256 + static_cast<unsigned char>(character[1]);
     }
 
-    static void fill(Entry &entry, std::string_view character)
+    static std::uint64_t converted(std::string_view character)
     {
         std::string piece;
         std::string_view utf8 = kReplacement;
-        entry.defined = decoder().valid() && decoder().convert(character, piece) && !piece.empty() && piece.size() <= 4;
-        if (entry.defined)
+        const bool defined =
+            decoder().valid() && decoder().convert(character, piece) && !piece.empty() && piece.size() <= 4;
+        if (defined)
             utf8 = piece;
-        std::copy(utf8.begin(), utf8.end(), entry.bytes.begin());
-        entry.size = static_cast<std::uint8_t>(utf8.size());
+        std::uint64_t entry = std::uint64_t(utf8.size()) << 32 | std::uint64_t(defined ? 1 : 0) << 40;
+        for (std::size_t i = 0; i < utf8.size(); ++i)
+            entry |= std::uint64_t(static_cast<unsigned char>(utf8[i])) << (8 * i);
+        return entry;
     }
 
-    std::vector<Entry> m_entries = std::vector<Entry>(256 + 126 * 256);
+    std::vector<std::atomic<std::uint64_t>> m_entries = std::vector<std::atomic<std::uint64_t>>(256 + 126 * 256);
 };
 
 CharCache &charCache()
 {
-    thread_local CharCache instance;
+    static CharCache instance;
     return instance;
 }
 
@@ -122,7 +127,8 @@ std::string decodeEachChar(std::string_view bytes, bool &allDefined)
         }
         const std::size_t len = isLeadByte(lead) ? 2 : 1;
         if (pos + len <= bytes.size()) {
-            result += charCache().get(bytes.substr(pos, len), allDefined);
+            std::array<char, 4> utf8{};
+            result += charCache().get(bytes.substr(pos, len), allDefined, utf8);
         } else {
             result += kReplacement;
             allDefined = false;

@@ -66,12 +66,12 @@ std::size_t markerIn(std::string_view window)
 
 // The raw title: 30 characters from the byte after the marker, as a view into `window`; nothing when the
 // window holds no marker; the errno when the read fails.
-SysResult<std::optional<std::string_view>> readRawTitle(FileSystem &fs, std::int64_t size,
+SysResult<std::optional<std::string_view>> readRawTitle(ReadSlot &file, std::int64_t size,
                                                         std::array<char, kWindow> &window)
 {
     if (size < kWindow)
         return SysStatus::failure(ENODATA); // too short to hold the search window: no tag, and no number either
-    const SysResult<std::size_t> got = fs.readAt(size - kWindow, window.data(), window.size());
+    const SysResult<std::size_t> got = file.readAt(size - kWindow, window.data(), window.size());
     if (!got)
         return got.status();
     std::string_view bytes(window.data(), *got);
@@ -84,7 +84,7 @@ SysResult<std::optional<std::string_view>> readRawTitle(FileSystem &fs, std::int
             bytes.remove_suffix(kApeFooter);
         } else {
             const std::int64_t start = std::max<std::int64_t>(0, *end - kWindow);
-            const SysResult<std::size_t> before = fs.readAt(start, window.data(), std::size_t(*end - start));
+            const SysResult<std::size_t> before = file.readAt(start, window.data(), std::size_t(*end - start));
             if (!before)
                 return before.status();
             bytes = std::string_view(window.data(), *before);
@@ -140,10 +140,10 @@ std::size_t cutSpaceEnd(std::string_view x)
 
 } // namespace
 
-SysResult<SongTitle> readId3v1Title(FileSystem &fs, std::int64_t size)
+SysResult<SongTitle> readId3v1Title(ReadSlot &file, std::int64_t size)
 {
     std::array<char, kWindow> window{};
-    const SysResult<std::optional<std::string_view>> raw = readRawTitle(fs, size, window);
+    const SysResult<std::optional<std::string_view>> raw = readRawTitle(file, size, window);
     if (!raw)
         return raw.status();
     if (!*raw)

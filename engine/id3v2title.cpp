@@ -258,8 +258,8 @@ class TagBytes
 public:
     // `first` holds the first bytes of the file, the tag header among them; `end` is the file offset where the
     // tag's frames end, or where the file does when the first read found it shorter.
-    TagBytes(FileSystem &fs, const TagHeader &tag, std::string first, std::uint64_t end, std::size_t ahead)
-        : m_fs(fs), m_whole(tag.version <= 3 && tag.unsynchronised), m_end(end), m_ahead(ahead)
+    TagBytes(ReadSlot &file, const TagHeader &tag, std::string first, std::uint64_t end, std::size_t ahead)
+        : m_file(file), m_whole(tag.version <= 3 && tag.unsynchronised), m_end(end), m_ahead(ahead)
     {
         if (m_whole) {
             m_next = std::min<std::uint64_t>(first.size(), end);
@@ -286,7 +286,7 @@ public:
         if (pos >= m_at && pos + 4 <= bufferedEnd())
             return startsWithName(buffered(pos));
         std::array<char, 4> name{};
-        const SysResult<std::size_t> got = m_fs.readAt(std::int64_t(kHeaderBytes + pos), name.data(), name.size());
+        const SysResult<std::size_t> got = m_file.readAt(std::int64_t(kHeaderBytes + pos), name.data(), name.size());
         if (!got)
             return got.status();
         return startsWithName(std::string_view(name.data(), *got));
@@ -322,7 +322,7 @@ private:
             m_buffer.resize(count);
             m_from = 0;
             m_at = pos;
-            const SysResult<std::size_t> got = m_fs.readAt(std::int64_t(kHeaderBytes + pos), m_buffer.data(), count);
+            const SysResult<std::size_t> got = m_file.readAt(std::int64_t(kHeaderBytes + pos), m_buffer.data(), count);
             if (!got) {
                 m_buffer.clear();
                 return got.status();
@@ -355,7 +355,7 @@ private:
             m_buffer.erase(0, m_from);
             m_from = 0;
             m_raw.resize(static_cast<std::size_t>(std::min<std::uint64_t>(m_ahead, m_end - m_next)));
-            const SysResult<std::size_t> got = m_fs.readAt(std::int64_t(m_next), m_raw.data(), m_raw.size());
+            const SysResult<std::size_t> got = m_file.readAt(std::int64_t(m_next), m_raw.data(), m_raw.size());
             if (!got)
                 return got.status();
             if (*got < m_raw.size())
@@ -383,7 +383,7 @@ private:
         }
     }
 
-    FileSystem &m_fs;
+    ReadSlot &m_file;
     const bool m_whole;   // unsynchronised as a whole: read through, never stepped over
     std::uint64_t m_end;  // file offset where the tag's bytes end
     std::size_t m_ahead;  // bytes a read takes at least, where the tag has them
@@ -478,19 +478,19 @@ SysResult<Title> walkFrames(TagBytes &bytes, const TagHeader &tag)
 
 } // namespace
 
-SysResult<std::optional<Id3v2Title>> readId3v2Title(FileSystem &fs, std::int64_t size)
+SysResult<std::optional<Id3v2Title>> readId3v2Title(ReadSlot &file, std::int64_t size)
 {
-    return readId3v2Title(fs, size, Id3v2Reads());
+    return readId3v2Title(file, size, Id3v2Reads());
 }
 
-SysResult<std::optional<Id3v2Title>> readId3v2Title(FileSystem &fs, std::int64_t size, Id3v2Reads reads)
+SysResult<std::optional<Id3v2Title>> readId3v2Title(ReadSlot &file, std::int64_t size, Id3v2Reads reads)
 {
     if (size < std::int64_t(kHeaderBytes))
         return Title();
     std::string first(
         static_cast<std::size_t>(std::min<std::int64_t>(std::int64_t(std::max(reads.first, kHeaderBytes)), size)),
         '\0');
-    const SysResult<std::size_t> got = fs.readAt(0, first.data(), first.size());
+    const SysResult<std::size_t> got = file.readAt(0, first.data(), first.size());
     if (!got)
         return got.status();
     const bool fileEnded = *got < first.size();
@@ -501,7 +501,7 @@ SysResult<std::optional<Id3v2Title>> readId3v2Title(FileSystem &fs, std::int64_t
     std::uint64_t end = kHeaderBytes + std::uint64_t(tag->size);
     if (fileEnded)
         end = std::min<std::uint64_t>(end, first.size());
-    TagBytes bytes(fs, *tag, std::move(first), end, std::max<std::size_t>(reads.ahead, 1));
+    TagBytes bytes(file, *tag, std::move(first), end, std::max<std::size_t>(reads.ahead, 1));
     return walkFrames(bytes, *tag);
 }
 

@@ -12,7 +12,7 @@
 
 namespace kelvaro::engine {
 
-class FileSystem;
+class ReadSlot;
 
 // The title of an ID3v2 tag, left undecoded where the tag leaves the character set open.
 struct Id3v2Title
@@ -68,16 +68,16 @@ struct Id3v2Reads
 };
 
 // The title frame (TIT2, TT2 in version 2.2) of the ID3v2 tag at the start of the file of `size` bytes open in
-// the read slot, found by walking the frames up to it wherever it lies in the tag: nullopt when the file has no
+// `file`, found by walking the frames up to it wherever it lies in the tag: nullopt when the file has no
 // tag, no title frame among its first kId3v2MaxFrames frames, an empty title or one that does not end within
 // kId3v2MaxTitleBytes, or a damaged, compressed or encrypted one; the errno when a read fails. After the first
 // read, each frame walked costs at most two reads of kId3v2ReadAhead and one of four bytes (most frames none),
 // the title's bytes at most one more; a tag unsynchronised as a whole (2.2, 2.3), whose frames cannot be stepped
 // over unread, is read straight through up to the title's end.
-SysResult<std::optional<Id3v2Title>> readId3v2Title(FileSystem &fs, std::int64_t size);
+SysResult<std::optional<Id3v2Title>> readId3v2Title(ReadSlot &file, std::int64_t size);
 
 // The same, taking the file in as `reads` says. Fails as readId3v2Title.
-SysResult<std::optional<Id3v2Title>> readId3v2Title(FileSystem &fs, std::int64_t size, Id3v2Reads reads);
+SysResult<std::optional<Id3v2Title>> readId3v2Title(ReadSlot &file, std::int64_t size, Id3v2Reads reads);
 
 // Latin-1 bytes as UTF-8, or nullopt when they hold a C1 control character (0x80 to 0x9F), which no Latin-1
 // text holds. Control characters below 0x20 are kept for the title's own cleaning to judge.

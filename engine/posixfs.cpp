@@ -88,12 +88,16 @@ FileState stateOf(const struct stat &st)
             static_cast<std::int64_t>(st.st_size), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
 }
 
-PosixFileSystem::PosixFileSystem(PosixCalls calls) : m_calls(std::move(calls)) {}
+PosixFileSystem::PosixFileSystem(PosixCalls calls) : m_calls(std::move(calls))
+{
+    m_fds.fill(-1);
+}
 
 PosixFileSystem::~PosixFileSystem()
 {
-    if (m_fd >= 0)
-        m_calls.close(m_fd);
+    for (const int fd : m_fds)
+        if (fd >= 0)
+            m_calls.close(fd);
 }
 
 SysResult<Folder> PosixFileSystem::openFolderAt(int dirFd, const std::string &name, int flags, std::string path)
@@ -169,9 +173,11 @@ SysResult<FileState> PosixFileSystem::fileState(const Folder &folder, const std:
     return stateOf(st);
 }
 
-SysResult<FileState> PosixFileSystem::open(const Folder &folder, const std::string &name)
+SysResult<FileState> PosixFileSystem::open(unsigned slot, const Folder &folder, const std::string &name)
 {
-    if (m_fd >= 0)
+    if (slot >= kReadsInFlight)
+        return SysStatus::failure(EBADF);
+    if (m_fds[slot] >= 0)
         return SysStatus::failure(EBUSY);
     if (!isPlainName(name))
         return SysStatus::failure(EINVAL);
@@ -191,20 +197,20 @@ SysResult<FileState> PosixFileSystem::open(const Folder &folder, const std::stri
         m_calls.close(fd);
         return SysStatus::failure(error);
     }
-    m_fd = fd;
+    m_fds[slot] = fd;
     return stateOf(st);
 }
 
-SysResult<std::size_t> PosixFileSystem::readAt(std::int64_t offset, char *buffer, std::size_t n)
+SysResult<std::size_t> PosixFileSystem::readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n)
 {
-    if (m_fd < 0)
+    if (slot >= kReadsInFlight || m_fds[slot] < 0)
         return SysStatus::failure(EBADF);
     if (offset < 0)
         return SysStatus::failure(EINVAL);
     std::size_t done = 0;
     while (done < n) {
         const ssize_t got =
-            m_calls.pread(m_fd, buffer + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+            m_calls.pread(m_fds[slot], buffer + done, n - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -216,12 +222,11 @@ SysResult<std::size_t> PosixFileSystem::readAt(std::int64_t offset, char *buffer
     return done;
 }
 
-SysStatus PosixFileSystem::close()
+SysStatus PosixFileSystem::close(unsigned slot)
 {
-    if (m_fd < 0)
+    if (slot >= kReadsInFlight || m_fds[slot] < 0)
         return SysStatus::failure(EBADF);
-    const int fd = m_fd;
-    m_fd = -1;
+    const int fd = std::exchange(m_fds[slot], -1);
     return m_calls.close(fd) == 0 ? SysStatus() : SysStatus::failure(errno);
 }
 

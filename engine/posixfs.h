@@ -5,6 +5,8 @@
 #include "engine/filesystem.h"
 #include "engine/posixcalls.h"
 
+#include <array>
+
 namespace kelvaro::engine {
 
 // The real file system, reached relative to open folder descriptors.
@@ -22,9 +24,10 @@ public:
     SysResult<FileState> folderState(const Folder &folder) override;
     SysStatus list(const Folder &folder, Listing &out) override;
     SysResult<FileState> fileState(const Folder &folder, const std::string &name) override;
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override;
-    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override;
-    SysStatus close() override;
+    unsigned readSlots() const override { return kReadsInFlight; }
+    SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) override;
+    SysResult<std::size_t> readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n) override;
+    SysStatus close(unsigned slot) override;
     MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
                     const std::string &privateName) override;
     SysStatus dropSecondName(const Folder &folder, const std::string &name, const FileState &identity,
@@ -39,7 +42,7 @@ private:
     SysResult<Folder> openFolderAt(int dirFd, const std::string &name, int flags, std::string path);
 
     PosixCalls m_calls;
-    int m_fd = -1; // the read slot
+    std::array<int, kReadsInFlight> m_fds; // the read slots' descriptors, -1 when free
 };
 
 // Nanoseconds since the epoch.

@@ -4,6 +4,7 @@
 #include "engine/filesystem.h"
 #include "engine/newname.h"
 #include "engine/paths.h"
+#include "engine/readpool.h"
 #include "engine/rowstatus.h"
 #include "engine/session.h"
 #include "engine/songtitle.h"
@@ -12,48 +13,83 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
+#include <string>
 #include <vector>
 
 namespace kelvaro::engine {
 
 namespace {
 
-// Below this many files a preview checks them on its own thread: starting threads costs more.
-constexpr std::size_t kParallelChecks = 2048;
+// What reading one row's file gave, handed from the thread that read it to the one that makes the row.
+struct RowRead
+{
+    SysStatus found;
+    SongTitle title;
+    FileState state;
+    std::int64_t readStart = 0;
+};
 
-// Checks the rows in scope whose titles are kept, several files at a time. Only fileState runs on the
-// other threads; everything else stays on the caller's.
-std::vector<TitleCheck> checkRows(const Session &session, FileSystem &fs, const Folder &folder, unsigned threads)
+BatchWidth widthFor(FileSystem &fs, unsigned processors)
+{
+    return {.slots = fs.readSlots(), .processors = std::max(processors, 1u)};
+}
+
+// The states of the rows in scope whose kept titles still hold, taken before any row is read: the title cache
+// is only read meanwhile, so several threads may look at it. Empty when nothing is kept.
+std::vector<TitleCheck> checkRows(const Session &session, FileSystem &fs, const Folder &folder, ReadPool &pool,
+                                  unsigned processors)
 {
     const FileTable &table = session.table;
     if (session.titles.size() == 0)
         return {}; // nothing kept: every row is read
     std::vector<TitleCheck> checks(table.rowCount());
-    std::vector<std::size_t> pending;
-    for (std::size_t row = 0; row < checks.size(); ++row) {
-        if (session.inScope(row) && session.titles.has(table.List1[row]))
-            pending.push_back(row);
-    }
-    const auto work = [&](std::size_t from, std::size_t step) {
-        for (std::size_t i = from; i < pending.size(); i += step) {
-            if (const SysResult<FileState> state = fs.fileState(folder, table.List1[pending[i]]))
-                checks[pending[i]].state = *state;
-        }
-    };
-    const std::size_t helpers = pending.size() < kParallelChecks ? 0 : std::max(threads, 1u) - 1;
-    std::vector<std::thread> running;
-    for (std::size_t t = 1; t <= helpers; ++t)
-        running.emplace_back(work, t, helpers + 1);
-    work(0, helpers + 1);
-    for (std::thread &thread : running)
-        thread.join();
+    ReadBatch batch(pool, checks.size(), widthFor(fs, processors), [&](std::size_t row, unsigned) {
+        const std::string &name = table.List1[row];
+        if (!session.inScope(row) || !session.titles.has(name))
+            return;
+        const SysResult<FileState> state = fs.fileState(folder, name);
+        if (state && session.titles.find(name, *state))
+            checks[row].state = *state;
+    });
+    batch.finish();
     return checks;
+}
+
+// The title of `row` into `title` and the state of its file into `state`: the title kept while the file stands
+// as `kept`, else the one read ahead for the row, which is kept in turn when the session keeps titles.
+SysStatus takeRow(Session &session, ReadBatch &reads, std::vector<RowRead> &ahead, const FileState *kept,
+                  std::size_t row, SongTitle &title, FileState &state)
+{
+    const std::string &name = session.table.List1[row];
+    if (kept) {
+        // Found when checked, and no title of this name changed since: only the files read are kept anew.
+        const SongTitle &keptTitle = *session.titles.find(name, *kept);
+        title.text.assign(keptTitle.text);
+        title.kind = keptTitle.kind;
+        state = *kept;
+        return {};
+    }
+    reads.await(row);
+    RowRead &read = ahead[row % ahead.size()];
+    if (!read.found)
+        return read.found;
+    title.text.swap(read.title.text); // the entry's next title replaces what it is left
+    title.kind = read.title.kind;
+    state = read.state;
+    if (session.rememberTitles)
+        session.titles.remember(name, state, title, read.readStart);
+    return {};
 }
 
 } // namespace
 
-void preview(Session &session, FileSystem &fs, unsigned threads)
+void preview(Session &session, FileSystem &fs, unsigned processors)
+{
+    ReadPool pool;
+    preview(session, fs, pool, processors);
+}
+
+void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processors)
 {
     FileTable &table = session.table;
     table.List2.clear();
@@ -67,9 +103,22 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
     session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
     const std::vector<TitleCheck> checks =
-        folder ? checkRows(session, fs, *folder, threads) : std::vector<TitleCheck>();
+        folder ? checkRows(session, fs, *folder, pool, processors) : std::vector<TitleCheck>();
     if (session.rememberTitles)
         session.titles.reserve(rows);
+    // The files are read ahead of the row being made, into a ring of the batch's window; the rows are made here,
+    // in order, so nothing the reading threads touch changes meanwhile but the ring's entries.
+    const BatchWidth width = widthFor(fs, processors);
+    std::vector<RowRead> ahead(std::min(width.window, rows));
+    const auto kept = [&](std::size_t row) { return !checks.empty() && checks[row].state; };
+    ReadBatch reads(pool, folder ? rows : 0, width, [&](std::size_t row, unsigned slot) {
+        if (!session.inScope(row) || kept(row))
+            return;
+        RowRead &read = ahead[row % ahead.size()];
+        read.readStart = fs.nowNs();
+        ReadSlot file(fs, slot);
+        read.found = readFileTitle(file, *folder, table.List1[row], session.preferId3v2, read.title, read.state);
+    });
     SongTitle title;
     std::string name;
     for (std::size_t i = 0; i < rows; ++i) {
@@ -80,9 +129,9 @@ void preview(Session &session, FileSystem &fs, unsigned threads)
         RowFact &fact = table.facts[i];
         fact.inScope = true;
         FileState state;
-        const TitleCheck check = checks.empty() ? TitleCheck{} : checks[i];
-        const SysStatus found =
-            folder ? lookUpTitle(session, fs, *folder, table.List1[i], check, title, state) : folder.status();
+        SysStatus found = folder.status();
+        if (folder)
+            found = takeRow(session, reads, ahead, kept(i) ? &*checks[i].state : nullptr, i, title, state);
         fact.stateKnown = bool(found);
         if (!table.states.empty())
             table.states[i] = state;

@@ -30,10 +30,17 @@ bool isMp3Name(std::string_view name)
     return lowerAscii(tail[0]) == 'm' && lowerAscii(tail[1]) == 'p' && tail[2] == '3';
 }
 
-ScanResult scan(Session &session, FileSystem &fs, unsigned threads)
+ScanResult scan(Session &session, FileSystem &fs, ReadPool &pool, unsigned processors)
 {
     const ScanResult result = listFiles(session, fs);
-    preview(session, fs, threads);
+    preview(session, fs, pool, processors);
+    return result;
+}
+
+ScanResult scan(Session &session, FileSystem &fs, unsigned processors)
+{
+    const ScanResult result = listFiles(session, fs);
+    preview(session, fs, processors);
     return result;
 }
 

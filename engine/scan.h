@@ -7,6 +7,7 @@
 namespace kelvaro::engine {
 
 class FileSystem;
+class ReadPool;
 struct Session;
 
 // A name ending in "mp3" in any letter case, at least three characters long.
@@ -24,9 +25,11 @@ struct ScanResult
     int error = 0; // errno, for FolderUnreadable and Incomplete
 };
 
-// Rebuilds the file table from the work folder (no row selected) and then runs the preview on up to
-// `threads` threads.
-ScanResult scan(Session &session, FileSystem &fs, unsigned threads);
+// Rebuilds the file table from the work folder (no row selected) and then runs the preview, reading through
+// `pool` as preview() does.
+ScanResult scan(Session &session, FileSystem &fs, ReadPool &pool, unsigned processors);
+// The same through a pool of its own.
+ScanResult scan(Session &session, FileSystem &fs, unsigned processors);
 
 // The scan without its preview, for callers that show no preview: List2 is left empty.
 ScanResult listFiles(Session &session, FileSystem &fs);

@@ -23,7 +23,7 @@ std::string get_a_song_name(FileSystem &fs, const std::string &filepath, Numberi
         const SysResult<FileState> opened = slot.open(*folder, name);
         if (!opened)
             return {};
-        title = readId3v1Title(fs, opened->size);
+        title = readId3v1Title(slot, opened->size);
         if (!title || !slot.close())
             return {};
     }

@@ -11,24 +11,24 @@ namespace {
 
 // A file without an ID3v1 tag whose ID3v2 tag has a title is fixed by the setting that reads that title, so
 // its title says so. Only such files pay for the look at the ID3v2 tag; a look that fails changes nothing.
-void noteId3v2Title(FileSystem &fs, std::int64_t size, SongTitle &title)
+void noteId3v2Title(ReadSlot &file, std::int64_t size, SongTitle &title)
 {
-    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(fs, size);
+    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(file, size);
     if (tagged && *tagged)
         title.kind = TitleKind::OnlyInId3v2;
 }
 
 } // namespace
 
-SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3v2)
+SysResult<SongTitle> readTitle(ReadSlot &file, std::int64_t size, bool preferId3v2)
 {
     if (!preferId3v2)
-        return readId3v1Title(fs, size);
-    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(fs, size);
+        return readId3v1Title(file, size);
+    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(file, size);
     if (!tagged)
         return tagged.status();
     if (!*tagged)
-        return readId3v1Title(fs, size);
+        return readId3v1Title(file, size);
     const Id3v2Title &frame = **tagged;
     const bool latin1 = frame.encoding == Id3v2Title::Encoding::Latin1;
     // Latin-1 frames of these files hold GBK: the GBK rule decides first, as for an ID3v1 title, and bytes that
@@ -42,10 +42,28 @@ SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3
         return title;
     // A title that is text in no reading is no better than none: the ID3v1 title stands in when there is one.
     // Without one, the reason stays this title's, not "no tag".
-    SysResult<SongTitle> standard = readId3v1Title(fs, size);
+    SysResult<SongTitle> standard = readId3v1Title(file, size);
     if (standard && standard->kind != TitleKind::Title)
         return title;
     return standard;
+}
+
+SysStatus readFileTitle(ReadSlot &file, const Folder &folder, const std::string &name, bool preferId3v2,
+                        SongTitle &title, FileState &state)
+{
+    const SysResult<FileState> opened = file.open(folder, name);
+    if (!opened)
+        return opened.status();
+    SysResult<SongTitle> read = readTitle(file, opened->size, preferId3v2);
+    if (!read)
+        return read.status();
+    if (!preferId3v2 && read->kind == TitleKind::NoTag)
+        noteId3v2Title(file, opened->size, *read);
+    if (const SysStatus closed = file.close(); !closed)
+        return closed;
+    title = std::move(*read);
+    state = *opened;
+    return {};
 }
 
 TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name)
@@ -70,21 +88,11 @@ SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, co
         }
     }
     const std::int64_t readStart = fs.nowNs();
-    ReadSlot slot(fs);
-    const SysResult<FileState> opened = slot.open(folder, name);
-    if (!opened)
-        return opened.status();
-    SysResult<SongTitle> read = readTitle(fs, opened->size, session.preferId3v2);
-    if (!read)
-        return read.status();
-    if (!session.preferId3v2 && read->kind == TitleKind::NoTag)
-        noteId3v2Title(fs, opened->size, *read);
-    if (const SysStatus closed = slot.close(); !closed)
-        return closed;
-    title = std::move(*read);
-    state = *opened;
+    ReadSlot file(fs);
+    if (const SysStatus read = readFileTitle(file, folder, name, session.preferId3v2, title, state); !read)
+        return read;
     if (session.rememberTitles)
-        session.titles.remember(name, *opened, title, readStart);
+        session.titles.remember(name, state, title, readStart);
     return {};
 }
 

@@ -19,9 +19,15 @@ struct TitleCheck
     std::optional<FileState> state; // taken only when a title is kept; empty when the file is gone or odd
 };
 
-// The title of the file of `size` bytes open in the read slot: that of its ID3v2 tag when `preferId3v2` and
-// the tag has one, else that of its ID3v1 tag. The errno when a read fails.
-SysResult<SongTitle> readTitle(FileSystem &fs, std::int64_t size, bool preferId3v2);
+// The title of the file of `size` bytes open in `file`: that of its ID3v2 tag when `preferId3v2` and the tag
+// has one, else that of its ID3v1 tag. The errno when a read fails.
+SysResult<SongTitle> readTitle(ReadSlot &file, std::int64_t size, bool preferId3v2);
+
+// Opens `name` of `folder` in `file`, reads its title into `title` and closes it; the file's state as opened
+// into `state`. The errno of the first call that fails: ENOENT or ENOTDIR tell a file that is gone, any other
+// one that could not be read.
+SysStatus readFileTitle(ReadSlot &file, const Folder &folder, const std::string &name, bool preferId3v2,
+                        SongTitle &title, FileState &state);
 
 // Takes the state of `name` when a title is kept for it.
 TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &folder, const std::string &name);

@@ -58,21 +58,21 @@ public:
     std::vector<Read> reads;
     int otherCalls = 0;
 
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) override
     {
         ++otherCalls;
-        return inner().open(folder, name);
+        return inner().open(slot, folder, name);
     }
-    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    SysResult<std::size_t> readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n) override
     {
         KELVARO_CHECK(offset >= 0 && std::uint64_t(offset) + n <= std::uint64_t(size));
         reads.push_back({offset, n});
-        return inner().readAt(offset, buffer, n);
+        return inner().readAt(slot, offset, buffer, n);
     }
-    SysStatus close() override
+    SysStatus close(unsigned slot) override
     {
         ++otherCalls;
-        return inner().close();
+        return inner().close(slot);
     }
     MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
                     const std::string &privateName) override
@@ -147,7 +147,7 @@ SysResult<std::optional<Id3v2Title>> readTitle(std::string_view file, Id3v2Reads
     fs.size = opened->size;
     fs.otherCalls = 0;
 
-    SysResult<std::optional<Id3v2Title>> title = readId3v2Title(fs, opened->size, reads);
+    SysResult<std::optional<Id3v2Title>> title = readId3v2Title(slot, opened->size, reads);
 
     KELVARO_CHECK(fs.otherCalls == 0 && fs.memory().slotTaken());
     KELVARO_CHECK(fs.reads.empty() == (file.size() < 10));

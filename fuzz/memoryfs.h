@@ -61,8 +61,11 @@ public:
             return engine::SysStatus::failure(ENOENT);
         return state();
     }
-    engine::SysResult<engine::FileState> open(const engine::Folder &, const std::string &name) override
+    unsigned readSlots() const override { return 1; }
+    engine::SysResult<engine::FileState> open(unsigned slot, const engine::Folder &, const std::string &name) override
     {
+        if (slot != 0)
+            return engine::SysStatus::failure(EBADF);
         if (m_open)
             return engine::SysStatus::failure(EBUSY);
         if (name != m_name)
@@ -71,9 +74,9 @@ public:
         ++m_opens;
         return state();
     }
-    engine::SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    engine::SysResult<std::size_t> readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n) override
     {
-        if (!m_open)
+        if (slot != 0 || !m_open)
             return engine::SysStatus::failure(EBADF);
         if (offset < 0)
             return engine::SysStatus::failure(EINVAL);
@@ -85,9 +88,9 @@ public:
             std::memcpy(buffer, m_bytes.data() + start, count);
         return count;
     }
-    engine::SysStatus close() override
+    engine::SysStatus close(unsigned slot) override
     {
-        if (!m_open)
+        if (slot != 0 || !m_open)
             return engine::SysStatus::failure(EBADF);
         m_open = false;
         ++m_closes;

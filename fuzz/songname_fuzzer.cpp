@@ -165,8 +165,8 @@ std::string readSong(MemoryFileSystem &fs, const std::string &path, Numbering mo
     KELVARO_CHECK(fs.opens() == fs.closes());
     {
         const SysResult<Folder> folder = fs.openFolder(folderOf(path));
-        KELVARO_CHECK(folder && fs.open(*folder, nameOf(path)));
-        fs.close();
+        KELVARO_CHECK(folder && fs.open(0, *folder, nameOf(path)));
+        (void)fs.close(0); // only the open is checked
     }
     return song;
 }
@@ -198,10 +198,11 @@ void checkReader(std::string_view file)
         MemoryFileSystem halves(path, file);
         const SysResult<Folder> folder = halves.openFolder(folderOf(path));
         KELVARO_CHECK(folder);
-        const SysResult<FileState> opened = halves.open(*folder, nameOf(path));
+        ReadSlot slot(halves);
+        const SysResult<FileState> opened = slot.open(*folder, nameOf(path));
         KELVARO_CHECK(opened);
-        const SysResult<SongTitle> title = readId3v1Title(halves, opened->size);
-        halves.close();
+        const SysResult<SongTitle> title = readId3v1Title(slot, opened->size);
+        KELVARO_CHECK(slot.close());
         KELVARO_CHECK(title &&
                       songNumber(folderOf(path), nameOf(path), Numbering::Sequence, serials) + title->text == sequence);
     }

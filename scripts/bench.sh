@@ -5,7 +5,8 @@
 #   bench.sh [--filter REGEX] [cli | inflight | engine]...     (cli and inflight when none is named)
 # Dropping the page cache takes root; the latency layer takes /dev/fuse and fusermount3. A case that cannot
 # have them says why and skips. The tests and an install need none of this, and scripts/test.sh does not run it.
-# KELVARO_BENCH_CLI=/path/to/kelvaro-cli times another build against the same floors (a before and after).
+# KELVARO_BENCH_CLI=/path/to/kelvaro-cli times another build against the same floors; KELVARO_BENCH_BEFORE=/path
+# times an earlier build by turns beside it in the same runs (its figures as before_*): a before and after.
 # Each run's figures are printed and kept as JSON in build/ci/bench/results/.
 set -euo pipefail
 cd "$(dirname "$0")/.."

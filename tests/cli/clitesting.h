@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -151,7 +152,7 @@ public:
     std::chrono::milliseconds listDelay{0};
     // Files just written have new times, which the title cache rightly distrusts; an offset makes them old.
     std::int64_t clockOffsetNs = 0;
-    std::shared_ptr<std::vector<std::string>> events; // "open NAME" and "move NAME", in order
+    std::shared_ptr<std::vector<std::string>> events; // "open NAME" and "move NAME", in order of the calls
 
     SysResult<Folder> openFolder(const std::string &path) override
     {
@@ -173,22 +174,29 @@ public:
             afterList();
         return listingCut ? SysStatus::failure(EIO) : status;
     }
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) override
     {
-        if (events)
+        if (events) {
+            const std::lock_guard lock(m_eventsMutex);
             events->push_back("open " + name);
+        }
         if (name == unreadableFile)
             return SysStatus::failure(EIO);
-        return inner().open(folder, name);
+        return inner().open(slot, folder, name);
     }
     MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
                     const std::string &privateName) override
     {
-        if (events)
+        if (events) {
+            const std::lock_guard lock(m_eventsMutex);
             events->push_back("move " + from);
+        }
         return inner().move(folder, from, to, privateName);
     }
     std::int64_t nowNs() override { return inner().nowNs() + clockOffsetNs; }
+
+private:
+    std::mutex m_eventsMutex; // a preview opens files on several threads
 };
 
 // readdir that fails with EIO once it has handed out `mp3Entries` MP3 names.

@@ -33,7 +33,7 @@ ReadTitle readTitleOf(const std::string &bytes)
     const SysResult<FileState> opened = folder ? slot.open(*folder, "01.mp3") : folder.status();
     if (!opened)
         return {{}, opened.error(), fs.reads};
-    const SysResult<SongTitle> read = readId3v1Title(fs, opened->size);
+    const SysResult<SongTitle> read = readId3v1Title(slot, opened->size);
     return {read ? *read : SongTitle{}, read ? 0 : read.error(), fs.reads};
 }
 

@@ -154,22 +154,22 @@ public:
     int otherCalls = 0; // opens, closes and moves
     int failRead = 0;
 
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) override
     {
         ++otherCalls;
-        return inner().open(folder, name);
+        return inner().open(slot, folder, name);
     }
-    SysResult<std::size_t> readAt(std::int64_t offset, char *buffer, std::size_t n) override
+    SysResult<std::size_t> readAt(unsigned slot, std::int64_t offset, char *buffer, std::size_t n) override
     {
         reads.push_back({offset, n});
         if (std::ssize(reads) == failRead)
             return SysStatus::failure(EIO);
-        return inner().readAt(offset, buffer, n);
+        return inner().readAt(slot, offset, buffer, n);
     }
-    SysStatus close() override
+    SysStatus close(unsigned slot) override
     {
         ++otherCalls;
-        return inner().close();
+        return inner().close(slot);
     }
     MoveResult move(const Folder &folder, const std::string &from, const std::string &to,
                     const std::string &privateName) override
@@ -211,17 +211,18 @@ public:
     // `claimedSize` stands in for the size the slot reported, to show what a huge file would cost.
     Reading read(Id3v2Reads reads = {}, int failRead = 0, std::optional<std::int64_t> claimedSize = {}) const
     {
-        return opened([&](RecordingFileSystem &fs, std::int64_t size) {
+        return opened([&](RecordingFileSystem &fs, ReadSlot &file, std::int64_t size) {
             fs.failRead = failRead;
-            return Reading{readId3v2Title(fs, claimedSize.value_or(size), reads), fs.reads, fs.otherCalls};
+            return Reading{readId3v2Title(file, claimedSize.value_or(size), reads), fs.reads, fs.otherCalls};
         });
     }
 
     // The title a preview gives the file.
     SongTitle title(bool preferId3v2) const
     {
-        const SysResult<SongTitle> title =
-            opened([&](RecordingFileSystem &fs, std::int64_t size) { return readTitle(fs, size, preferId3v2); });
+        const SysResult<SongTitle> title = opened([&](RecordingFileSystem &, ReadSlot &file, std::int64_t size) {
+            return readTitle(file, size, preferId3v2);
+        });
         EXPECT_TRUE(title) << "errno " << title.error();
         return title ? *title : SongTitle();
     }
@@ -229,7 +230,7 @@ public:
 private:
     // What `read` gives with the file open in the slot of a recording file system.
     template <typename Read>
-    std::invoke_result_t<const Read &, RecordingFileSystem &, std::int64_t> opened(const Read &read) const
+    std::invoke_result_t<const Read &, RecordingFileSystem &, ReadSlot &, std::int64_t> opened(const Read &read) const
     {
         RecordingFileSystem fs;
         const SysResult<Folder> folder = fs.openFolder(m_dir.path());
@@ -238,7 +239,7 @@ private:
         if (!state)
             throw std::runtime_error("cannot open the generated file");
         fs.otherCalls = 0;
-        auto result = read(fs, state->size);
+        auto result = read(fs, slot, state->size);
         EXPECT_TRUE(slot.close()) << "the reader left the slot as it found it";
         return result;
     }

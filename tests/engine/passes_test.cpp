@@ -260,9 +260,9 @@ public:
     {
         return coarse(inner().fileState(folder, name));
     }
-    SysResult<FileState> open(const Folder &folder, const std::string &name) override
+    SysResult<FileState> open(unsigned slot, const Folder &folder, const std::string &name) override
     {
-        return coarse(inner().open(folder, name));
+        return coarse(inner().open(slot, folder, name));
     }
 
 private:

@@ -71,7 +71,7 @@ TEST(PosixFileSystem, NamesThatLeaveTheFolderAreRefused)
     for (const std::string name : {"../outside.mp3", "/etc/passwd", "..", ".", "", "a/b"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(fs.fileState(*inner, name).error(), EINVAL);
-        EXPECT_EQ(fs.open(*inner, name).error(), EINVAL);
+        EXPECT_EQ(fs.open(0, *inner, name).error(), EINVAL);
         EXPECT_EQ(fs.openSubfolder(*inner, name).error(), EINVAL);
         EXPECT_EQ(fs.move(*inner, "song.mp3", name, ".kelvaro-t").status, MoveStatus::Refused);
         EXPECT_EQ(fs.move(*inner, name, "moved.mp3", ".kelvaro-t").status, MoveStatus::Refused);
@@ -96,17 +96,51 @@ TEST(PosixFileSystem, FailuresCarryTheirErrno)
     EXPECT_TRUE(fs.openSubfolder(*folder, "sub"));
     EXPECT_EQ(fs.fileState(*folder, "missing.mp3").error(), ENOENT);
     EXPECT_EQ(fs.fileState(*folder, "sub").error(), EISDIR);
-    EXPECT_EQ(fs.open(*folder, "sub").error(), EISDIR);
+    EXPECT_EQ(fs.open(0, *folder, "sub").error(), EISDIR);
     char byte = 0;
-    EXPECT_EQ(fs.readAt(0, &byte, 1).error(), EBADF) << "nothing open";
-    EXPECT_EQ(fs.close().error(), EBADF);
+    EXPECT_EQ(fs.readAt(0, 0, &byte, 1).error(), EBADF) << "nothing open";
+    EXPECT_EQ(fs.close(0).error(), EBADF);
 
-    ASSERT_TRUE(fs.open(*folder, "song.mp3"));
-    EXPECT_EQ(fs.open(*folder, "song.mp3").error(), EBUSY) << "one file at a time";
-    EXPECT_EQ(fs.readAt(-1, &byte, 1).error(), EINVAL);
-    EXPECT_TRUE(fs.close());
-    EXPECT_TRUE(fs.open(*folder, "song.mp3")) << "the slot is free again";
-    EXPECT_TRUE(fs.close());
+    ASSERT_TRUE(fs.open(0, *folder, "song.mp3"));
+    EXPECT_EQ(fs.open(0, *folder, "song.mp3").error(), EBUSY) << "one file a slot";
+    EXPECT_EQ(fs.readAt(0, -1, &byte, 1).error(), EINVAL);
+    EXPECT_TRUE(fs.close(0));
+    EXPECT_TRUE(fs.open(0, *folder, "song.mp3")) << "the slot is free again";
+    EXPECT_TRUE(fs.close(0));
+}
+
+// Each slot holds a file of its own, and a slot the file system does not have holds none.
+TEST(PosixFileSystem, ReadSlotsHoldAFileEach)
+{
+    TempDir dir;
+    dir.write("a.mp3", "first file");
+    dir.write("b.mp3", "the second one");
+    PosixFileSystem fs;
+    SysResult<Folder> folder = fs.openFolder(dir.path());
+    ASSERT_TRUE(folder);
+    const unsigned last = fs.readSlots() - 1;
+    ASSERT_GE(last, 1u);
+    ASSERT_TRUE(fs.open(0, *folder, "a.mp3"));
+    ASSERT_TRUE(fs.open(last, *folder, "b.mp3")) << "another slot is free while the first holds a file";
+    std::string first(5, '\0');
+    std::string second(6, '\0');
+    const SysResult<std::size_t> fromLast = fs.readAt(last, 4, second.data(), second.size());
+    const SysResult<std::size_t> fromFirst = fs.readAt(0, 0, first.data(), first.size());
+    ASSERT_TRUE(fromLast && fromFirst);
+    EXPECT_EQ(*fromLast, second.size());
+    EXPECT_EQ(*fromFirst, first.size());
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(second, "second");
+    EXPECT_TRUE(fs.close(0));
+    EXPECT_EQ(fs.readAt(0, 0, first.data(), 1).error(), EBADF) << "the slot closed";
+    EXPECT_TRUE(fs.readAt(last, 0, second.data(), 1)) << "the other stays open";
+    EXPECT_TRUE(fs.close(last));
+    for (const unsigned none : {last + 1, 1000u}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(fs.open(none, *folder, "a.mp3").error(), EBADF);
+        EXPECT_EQ(fs.readAt(none, 0, first.data(), 1).error(), EBADF);
+        EXPECT_EQ(fs.close(none).error(), EBADF);
+    }
 }
 
 TEST(PosixFileSystem, ListingSortsEntriesByWhatTheyAre)
