@@ -3,6 +3,7 @@
 
 #include "engine/filesystem.h"
 #include "engine/gbk.h"
+#include "engine/songtitle.h"
 
 #include <algorithm>
 #include <array>
@@ -64,10 +65,11 @@ std::size_t markerIn(std::string_view window)
     return window.find("TAG");
 }
 
-// The raw title: 30 characters from the byte after the marker, as a view into `window`; nothing when the
-// window holds no marker; the errno when the read fails.
-SysResult<std::optional<std::string_view>> readRawTitle(ReadSlot &file, std::int64_t size,
-                                                        std::array<char, kWindow> &window)
+static_assert(std::tuple_size_v<decltype(Id3v1Text::window)> == std::size_t(kWindow));
+
+// The bytes from the marker on (or from the byte after the window, when it holds none), as a view into
+// `window`; nothing when the window holds no marker; the errno when the read fails.
+SysResult<std::optional<std::string_view>> readTag(ReadSlot &file, std::int64_t size, std::array<char, kWindow> &window)
 {
     if (size < kWindow)
         return SysStatus::failure(ENODATA); // too short to hold the search window: no tag, and no number either
@@ -94,8 +96,13 @@ SysResult<std::optional<std::string_view>> readRawTitle(ReadSlot &file, std::int
     const std::size_t marker = markerIn(bytes);
     if (marker == std::string_view::npos)
         return std::optional<std::string_view>();
-    const std::string_view after = bytes.substr(marker + 3);
-    return std::optional(after.substr(0, takeGbkChars(after, kTitleChars).bytes));
+    return std::optional(bytes.substr(marker + 3));
+}
+
+// The raw title: 30 characters from the byte after the marker.
+std::string_view rawTitle(std::string_view tag)
+{
+    return tag.substr(0, takeGbkChars(tag, kTitleChars).bytes);
 }
 
 // Bytes of the character at `pos`: two from a lead byte on, one for any other byte and for a lead
@@ -138,17 +145,48 @@ std::size_t cutSpaceEnd(std::string_view x)
     return starts[length];
 }
 
+// A 30-byte field other than the title, `index` fields after it: cut at its first NUL and its trailing blanks, and
+// without a double-byte character begun by its last byte.
+std::string_view otherField(std::string_view tag, std::size_t index)
+{
+    const std::size_t start = std::min(tag.size(), kTitleBytes * index);
+    std::string_view field = tag.substr(start, kTitleBytes);
+    field = field.substr(0, std::min(field.find('\0'), field.size()));
+    std::size_t end = 0;
+    while (end < field.size()) {
+        const std::size_t length = isLeadByte(static_cast<unsigned char>(field[end])) ? 2 : 1;
+        if (end + length > field.size())
+            break;
+        end += length;
+    }
+    return field.substr(0, rightSpaceEnd(field.substr(0, end)));
+}
+
 } // namespace
+
+SysResult<bool> readId3v1Text(ReadSlot &file, std::int64_t size, Id3v1Text &text)
+{
+    const SysResult<std::optional<std::string_view>> tag = readTag(file, size, text.window);
+    if (!tag)
+        return tag.status();
+    if (!*tag)
+        return false;
+    const std::string_view raw = rawTitle(**tag);
+    text.title = raw.substr(0, cutSpaceEnd(raw));
+    text.artist = otherField(**tag, 1);
+    text.album = otherField(**tag, 2);
+    return true;
+}
 
 SysResult<SongTitle> readId3v1Title(ReadSlot &file, std::int64_t size)
 {
-    std::array<char, kWindow> window{};
-    const SysResult<std::optional<std::string_view>> raw = readRawTitle(file, size, window);
-    if (!raw)
-        return raw.status();
-    if (!*raw)
+    Id3v1Text text;
+    const SysResult<bool> found = readId3v1Text(file, size, text);
+    if (!found)
+        return found.status();
+    if (!*found)
         return SongTitle{{}, TitleKind::NoTag};
-    return titleFromGbk(raw->value().substr(0, cutSpaceEnd(**raw)));
+    return titleFromGbk(text.title);
 }
 
 std::string CutSpace(std::string_view x)

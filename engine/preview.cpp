@@ -2,6 +2,8 @@
 #include "engine/preview.h"
 
 #include "engine/filesystem.h"
+#include "engine/filetitle.h"
+#include "engine/folderencoding.h"
 #include "engine/newname.h"
 #include "engine/paths.h"
 #include "engine/readpool.h"
@@ -24,7 +26,7 @@ namespace {
 struct RowRead
 {
     SysStatus found;
-    SongTitle title;
+    FileTitle title;
     FileState state;
     std::int64_t readStart = 0;
 };
@@ -58,14 +60,16 @@ std::vector<TitleCheck> checkRows(const Session &session, FileSystem &fs, const 
 // The title of `row` into `title` and the state of its file into `state`: the title kept while the file stands
 // as `kept`, else the one read ahead for the row, which is kept in turn when the session keeps titles.
 SysStatus takeRow(Session &session, ReadBatch &reads, std::vector<RowRead> &ahead, const FileState *kept,
-                  std::size_t row, SongTitle &title, FileState &state)
+                  std::size_t row, FileTitle &title, FileState &state)
 {
     const std::string &name = session.table.List1[row];
     if (kept) {
         // Found when checked, and no title of this name changed since: only the files read are kept anew.
-        const SongTitle &keptTitle = *session.titles.find(name, *kept);
-        title.text.assign(keptTitle.text);
-        title.kind = keptTitle.kind;
+        const FileTitle &keptTitle = *session.titles.find(name, *kept);
+        title.title.text.assign(keptTitle.title.text);
+        title.title.kind = keptTitle.title.kind;
+        title.big5 = keptTitle.big5;
+        title.clues = keptTitle.clues;
         state = *kept;
         return {};
     }
@@ -73,12 +77,66 @@ SysStatus takeRow(Session &session, ReadBatch &reads, std::vector<RowRead> &ahea
     RowRead &read = ahead[row % ahead.size()];
     if (!read.found)
         return read.found;
-    title.text.swap(read.title.text); // the entry's next title replaces what it is left
-    title.kind = read.title.kind;
+    title.title.text.swap(read.title.title.text); // the entry's next title replaces what it is left
+    title.title.kind = read.title.title.kind;
+    title.big5 = std::move(read.title.big5);
+    title.clues = std::move(read.title.clues);
     state = read.state;
     if (session.rememberTitles)
         session.titles.remember(name, state, title, read.readStart);
     return {};
+}
+
+// A row's title as Big5 reads it, kept under "auto" until the folder is recognised or not.
+struct OtherReading
+{
+    std::size_t row = 0;
+    std::int64_t serial = 0;
+    SongTitle title;
+};
+
+// Makes the new name of `row`, whose file was found and gave `title`, into List2 and the row's facts; the row's
+// number is the session's serials. `name` is room for the name.
+void makeRow(Session &session, std::size_t row, const SongTitle &title, std::string &name)
+{
+    FileTable &table = session.table;
+    RowFact &fact = table.facts[row];
+    const NewName made =
+        makeNewName(session.numbering, session.serials, title.text, session.workPath, table.List1[row], name);
+    fact.status = statusOfNewName(made, title);
+    fact.numberAlone.reset();
+    if (made == NewName::Made && rightSpaceEnd(title.text) == 0)
+        fact.numberAlone = statusOf(title);
+    // A name the rename pass would refuse is no name: the preview shows what the pass will do.
+    const std::string_view shown = made == NewName::Made ? std::string_view(name) : kPreviewFailed;
+    if (row < table.List2.size())
+        table.List2[row] = shown;
+    else
+        table.List2.emplace_back(shown);
+}
+
+// The rows whose titles Big5 reads otherwise, made again from those titles once the folder is read as Big5.
+void remakeRows(Session &session, std::vector<OtherReading> &others, std::string &name)
+{
+    const std::int64_t serials = session.serials;
+    for (OtherReading &other : others) {
+        session.serials = other.serial;
+        makeRow(session, other.row, other.title, name);
+    }
+    session.serials = serials;
+}
+
+FolderReading readingOf(TagEncoding setting, const Big5Recognition &recognition)
+{
+    FolderReading reading{.setting = setting};
+    if (setting == TagEncoding::Big5) {
+        reading.readAs = CodePage::Big5;
+        return reading;
+    }
+    reading.looksBig5 = recognition.recognised();
+    if (setting == TagEncoding::Auto && reading.looksBig5)
+        reading.readAs = CodePage::Big5;
+    return reading;
 }
 
 } // namespace
@@ -100,7 +158,8 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
     session.serials = 0;
     const std::size_t rows = table.rowCount();
     table.List2.reserve(rows);
-    session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
+    const TitleRules rules = titleRules(session);
+    session.titles.useFolder(add_full_path(session.workPath), rules);
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
     const std::vector<TitleCheck> checks =
         folder ? checkRows(session, fs, *folder, pool, processors) : std::vector<TitleCheck>();
@@ -117,10 +176,12 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
         RowRead &read = ahead[row % ahead.size()];
         read.readStart = fs.nowNs();
         ReadSlot file(fs, slot);
-        read.found = readFileTitle(file, *folder, table.List1[row], session.preferId3v2, read.title, read.state);
+        read.found = readFileTitle(file, *folder, table.List1[row], rules, read.title, read.state);
     });
-    SongTitle title;
+    FileTitle title;
     std::string name;
+    Big5Recognition recognition;
+    std::vector<OtherReading> others; // under "auto": rows whose title Big5 reads otherwise
     for (std::size_t i = 0; i < rows; ++i) {
         if (!session.inScope(i)) {
             table.List2.emplace_back(kPreviewOutOfScope);
@@ -135,20 +196,21 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
         fact.stateKnown = bool(found);
         if (!table.states.empty())
             table.states[i] = state;
-        NewName made = NewName::None;
         if (!found) {
             fact.status = statusOfLookup(found.error());
             fact.error = found.error();
+            table.List2.emplace_back(kPreviewFailed);
         } else {
-            made = makeNewName(session.numbering, session.serials, title.text, session.workPath, table.List1[i], name);
-            fact.status = statusOfNewName(made, title);
-            if (made == NewName::Made && rightSpaceEnd(title.text) == 0)
-                fact.numberAlone = statusOf(title);
+            recognition.add(title.clues);
+            makeRow(session, i, title.title, name);
+            if (title.big5)
+                others.push_back({i, session.serials, std::move(*title.big5)});
         }
-        // A name the rename pass would refuse is no name: the preview shows what the pass will do.
-        table.List2.emplace_back(made == NewName::Made ? std::string_view(name) : kPreviewFailed);
         ++session.serials;
     }
+    table.reading = readingOf(session.encoding, recognition);
+    if (table.reading.readAs == CodePage::Big5)
+        remakeRows(session, others, name);
     markTakenNames(table);
 }
 

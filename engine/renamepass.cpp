@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kelvaro::engine {
 
@@ -193,9 +194,10 @@ Planned Pass::planNow(const Folder &folder, std::string oldName)
     Planned planned;
     RowOutcome &outcome = planned.outcome;
     outcome.oldName = std::move(oldName);
-    SongTitle title;
+    FileTitle read;
     const SysStatus found = lookUpTitle(m_session, m_fs, folder, outcome.oldName,
-                                        checkTitle(m_session, m_fs, folder, outcome.oldName), title, planned.state);
+                                        checkTitle(m_session, m_fs, folder, outcome.oldName), read, planned.state);
+    const SongTitle &title = read.readAs(m_session.table.reading.readAs);
     if (!found) {
         outcome.status = statusOfLookup(found.error());
         outcome.error = found.error();
@@ -314,8 +316,15 @@ RenameOutcome runRename(Session &session, FileSystem &fs, RenamePlan &plan, cons
     RenameOutcome outcome;
     if (plan.state == RenamePlan::State::Busy || plan.state == RenamePlan::State::StoreRefused)
         return outcome; // nothing may move without its journal
+    // Under "auto" a folder's code page is known only once all its tags are read: the names then come from a preview.
+    const FileTable &table = session.table;
+    if (session.encoding == TagEncoding::Auto && table.facts.size() != table.rowCount()) {
+        const bool mayFollow = std::exchange(session.passMayFollow, true);
+        preview(session, fs, 1);
+        session.passMayFollow = mayFollow;
+    }
     session.serials = 0;
-    session.titles.useFolder(add_full_path(session.workPath), session.preferId3v2);
+    session.titles.useFolder(add_full_path(session.workPath), titleRules(session));
     Pass(session, fs, plan, options, outcome).run();
     return outcome;
 }

@@ -7,6 +7,7 @@
 #include "engine/preview.h"
 #include "engine/privatename.h"
 #include "engine/session.h"
+#include "engine/titlelookup.h"
 #include "engine/takenname.h"
 
 #include <utility>
@@ -83,7 +84,7 @@ ScanResult listFiles(Session &session, FileSystem &fs)
                 table.otherNames.push_back(std::move(name));
     table.selected.assign(table.List1.size(), 0);
     // Titles of files that left the folder, or of another folder, are of no more use.
-    session.titles.useFolder(prefix, session.preferId3v2);
+    session.titles.useFolder(prefix, titleRules(session));
     session.titles.keepOnly(table.List1);
     return result;
 }

@@ -2,9 +2,11 @@
 #ifndef KELVARO_ENGINE_SESSION_H
 #define KELVARO_ENGINE_SESSION_H
 
+#include "engine/folderencoding.h"
 #include "engine/numbering.h"
 #include "engine/rowstatus.h"
 #include "engine/songtitle.h"
+#include "engine/tagencoding.h"
 #include "engine/titlecache.h"
 
 #include <cstddef>
@@ -45,6 +47,7 @@ struct FileTable
     std::vector<std::string> otherNames; // folders of the work folder whose names a new name could take
     std::vector<std::string> strays;     // names a move cut short left behind (see isPrivateName)
     std::int64_t previewedAt = 0;        // when the last preview began, on the file system's clock
+    FolderReading reading;               // the code page the last preview read the tags in, and why
 
     std::size_t rowCount() const { return listed.size(); }
     // List1_full: the full path of each file inside `folder`, in listing order.
@@ -60,11 +63,12 @@ struct Session
     Numbering numbering = Numbering::None;
     Scope scope = Scope::All;
     FileTable table;
-    std::int64_t serials = 0;   // rows in scope of the last pass; no 16-bit limit
-    TitleCache titles;          // what the passes read, so unchanged files are not read again
-    bool rememberTitles = true; // off where no later pass reads the same files again
-    bool passMayFollow = true;  // off for a one-shot preview: the files' states are then not kept
-    bool preferId3v2 = false;   // a title of the ID3v2 tag comes before the ID3v1 one
+    std::int64_t serials = 0;                // rows in scope of the last pass; no 16-bit limit
+    TitleCache titles;                       // what the passes read, so unchanged files are not read again
+    bool rememberTitles = true;              // off where no later pass reads the same files again
+    bool passMayFollow = true;               // off for a one-shot preview: the files' states are then not kept
+    bool preferId3v2 = false;                // a title of the ID3v2 tag comes before the ID3v1 one
+    TagEncoding encoding = TagEncoding::Gbk; // the code page of the tags' text
 
     // Every row is in scope, or only the selected ones.
     bool inScope(std::size_t row) const { return scope != Scope::Selected || table.isSelected(row); }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/songtitle.h"
 
-#include "engine/gbk.h"
+#include "engine/codepage.h"
 
 #include <algorithm>
 #include <optional>
@@ -15,7 +15,7 @@ bool isErrChar(char c)
     return c == '?' || c == ':' || c == '*';
 }
 
-// A title that is not text gives no name: a character code page 936 does not define would become U+FFFD,
+// A title that is not text gives no name: a character its code page does not define would become U+FFFD,
 // and a control character before the trailing blanks would go into the name as it is.
 bool isText(std::string_view title)
 {
@@ -28,7 +28,12 @@ bool isText(std::string_view title)
 
 SongTitle titleFromGbk(std::string_view bytes)
 {
-    std::optional<std::string> decoded = decodeGbkStrict(bytes);
+    return titleFromCodePage(bytes, CodePage::Gbk);
+}
+
+SongTitle titleFromCodePage(std::string_view bytes, CodePage page)
+{
+    std::optional<std::string> decoded = decodeStrict(page, bytes);
     if (!decoded)
         return {{}, TitleKind::NotText};
     return titleFromText(std::move(*decoded));

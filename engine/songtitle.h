@@ -2,6 +2,8 @@
 #ifndef KELVARO_ENGINE_SONGTITLE_H
 #define KELVARO_ENGINE_SONGTITLE_H
 
+#include "engine/codepage.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@ enum class TitleKind {
     Title,       // a title to name the file by
     NoTag,       // the file has no tag
     Empty,       // the tag's title is empty once cleaned
-    NotText,     // the title holds a character code page 936 does not define, or a control character
+    NotText,     // the title holds a character its code page does not define, or a control character
     OnlyInId3v2, // no ID3v1 tag, but the ID3v2 tag has a title, which the setting left unread
 };
 
@@ -25,7 +27,9 @@ struct SongTitle
     friend bool operator==(const SongTitle &, const SongTitle &) = default;
 };
 
-// A title read as code-page-936 bytes, cleaned: CutErrChar, and no title when it is not text.
+// A title read as bytes of `page`, cleaned: CutErrChar, and no title when it is not text.
+SongTitle titleFromCodePage(std::string_view bytes, CodePage page);
+// The same for code-page-936 bytes.
 SongTitle titleFromGbk(std::string_view bytes);
 // A title already decoded to UTF-8, cleaned the same way.
 SongTitle titleFromText(std::string text);

@@ -7,22 +7,22 @@
 
 namespace kelvaro::engine {
 
-void TitleCache::useFolder(const std::string &folder, bool preferId3v2)
+void TitleCache::useFolder(const std::string &folder, const TitleRules &rules)
 {
-    if (folder == m_folder && preferId3v2 == m_preferId3v2)
+    if (folder == m_folder && rules == m_rules)
         return;
     m_folder = folder;
-    m_preferId3v2 = preferId3v2;
+    m_rules = rules;
     m_entries.clear();
 }
 
-const SongTitle *TitleCache::find(const std::string &name, const FileState &current) const
+const FileTitle *TitleCache::find(const std::string &name, const FileState &current) const
 {
     const auto found = m_entries.find(name);
     return found != m_entries.end() && found->second.state == current ? &found->second.title : nullptr;
 }
 
-void TitleCache::remember(const std::string &name, const FileState &state, SongTitle title, std::int64_t readStartNs)
+void TitleCache::remember(const std::string &name, const FileState &state, FileTitle title, std::int64_t readStartNs)
 {
     if (isRacy(state, readStartNs)) {
         m_entries.erase(name);

@@ -3,7 +3,7 @@
 #define KELVARO_ENGINE_TITLECACHE_H
 
 #include "engine/filesystem.h"
-#include "engine/songtitle.h"
+#include "engine/filetitle.h"
 
 #include <cstdint>
 #include <string>
@@ -21,21 +21,21 @@ public:
     struct Entry
     {
         FileState state; // how the file stood when its title was read
-        SongTitle title;
+        FileTitle title;
     };
 
-    // The folder whose files the names are in, and whether titles come from the ID3v2 tag first; another
-    // folder, or the other source, starts afresh: a title read under one is never handed out under the other.
-    void useFolder(const std::string &folder, bool preferId3v2);
+    // The folder whose files the names are in, and the rules titles are read by; another folder, or other rules,
+    // start afresh: a title read under one is never handed out under another.
+    void useFolder(const std::string &folder, const TitleRules &rules);
 
     // Whether a title is kept for `name`: only then is the file's state worth taking before it is read.
     bool has(const std::string &name) const { return m_entries.contains(name); }
     // The title of `name` when the file still stands as `current`: the one rule by which a kept title is
     // handed out. The pointer holds until `name` is remembered, moved or dropped.
-    const SongTitle *find(const std::string &name, const FileState &current) const;
+    const FileTitle *find(const std::string &name, const FileState &current) const;
     // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
     // A state whose times are not clearly older than the read is not kept.
-    void remember(const std::string &name, const FileState &state, SongTitle title, std::int64_t readStartNs);
+    void remember(const std::string &name, const FileState &state, FileTitle title, std::int64_t readStartNs);
     // The file moved by the rename pass: its title goes with it, with its new change time.
     void moved(const std::string &from, const std::string &to, const FileState &after);
     // Drops every title except those of `names`.
@@ -45,7 +45,7 @@ public:
 
 private:
     std::string m_folder;
-    bool m_preferId3v2 = false;
+    TitleRules m_rules;
     std::unordered_map<std::string, Entry> m_entries; // file names are short: no allocation for most
 };
 

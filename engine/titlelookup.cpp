@@ -9,6 +9,12 @@ namespace kelvaro::engine {
 
 namespace {
 
+// The code page every folder is first read in: Big5 where the setting says so, else GBK.
+CodePage firstCodePage(const TitleRules &rules)
+{
+    return rules.encoding == TagEncoding::Big5 ? CodePage::Big5 : CodePage::Gbk;
+}
+
 // A file without an ID3v1 tag whose ID3v2 tag has a title is fixed by the setting that reads that title, so
 // its title says so. Only such files pay for the look at the ID3v2 tag; a look that fails changes nothing.
 void noteId3v2Title(ReadSlot &file, std::int64_t size, SongTitle &title)
@@ -18,47 +24,123 @@ void noteId3v2Title(ReadSlot &file, std::int64_t size, SongTitle &title)
         title.kind = TitleKind::OnlyInId3v2;
 }
 
-} // namespace
-
-SysResult<SongTitle> readTitle(ReadSlot &file, std::int64_t size, bool preferId3v2)
+// Latin-1 frames of these files hold a code page's text: its rule decides first, as for an ID3v1 title, and bytes
+// that are not its text are read as the Latin-1 the frame declares.
+SongTitle frameTitle(const Id3v2Title &frame, CodePage page)
 {
-    if (!preferId3v2)
-        return readId3v1Title(file, size);
-    const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(file, size);
-    if (!tagged)
-        return tagged.status();
-    if (!*tagged)
-        return readId3v1Title(file, size);
-    const Id3v2Title &frame = **tagged;
-    const bool latin1 = frame.encoding == Id3v2Title::Encoding::Latin1;
-    // Latin-1 frames of these files hold GBK: the GBK rule decides first, as for an ID3v1 title, and bytes that
-    // are not GBK text are read as the Latin-1 the frame declares.
-    SongTitle title = latin1 ? titleFromGbk(frame.bytes) : titleFromText(frame.bytes);
-    if (title.kind == TitleKind::NotText && latin1) {
+    if (frame.encoding != Id3v2Title::Encoding::Latin1)
+        return titleFromText(frame.bytes);
+    SongTitle title = titleFromCodePage(frame.bytes, page);
+    if (title.kind == TitleKind::NotText) {
         if (std::optional<std::string> text = latin1Text(frame.bytes))
             title = titleFromText(std::move(*text));
     }
-    if (title.kind != TitleKind::NotText)
-        return title;
-    // A title that is text in no reading is no better than none: the ID3v1 title stands in when there is one.
-    // Without one, the reason stays this title's, not "no tag".
-    SysResult<SongTitle> standard = readId3v1Title(file, size);
-    if (standard && standard->kind != TitleKind::Title)
-        return title;
-    return standard;
+    return title;
 }
 
-SysStatus readFileTitle(ReadSlot &file, const Folder &folder, const std::string &name, bool preferId3v2,
-                        SongTitle &title, FileState &state)
+// The title of the ID3v1 text in `page`; under "auto" also the one Big5 gives, where it differs.
+void readV1Titles(const Id3v1Text &text, const TitleRules &rules, FileTitle &read)
+{
+    read.title = titleFromCodePage(text.title, firstCodePage(rules));
+    if (rules.encoding == TagEncoding::Auto && hasHighBytes(text.title)) {
+        SongTitle big5 = titleFromCodePage(text.title, CodePage::Big5);
+        if (big5 != read.title)
+            read.big5 = std::move(big5);
+    }
+}
+
+TextClues cluesFor(const Id3v1Text &text, const TitleRules &rules)
+{
+    if (rules.encoding == TagEncoding::Big5)
+        return {}; // nothing to recognise: every folder is read as Big5
+    return cluesOf(text.title, text.artist, text.album);
+}
+
+// A title that is text in no reading is no better than none: the ID3v1 title stands in when there is one.
+// Without one, the reason stays this title's, not "no tag".
+void fallBackTo(const SongTitle &standard, SongTitle &title)
+{
+    if (title.kind == TitleKind::NotText && standard.kind == TitleKind::Title)
+        title = standard;
+}
+
+SysResult<FileTitle> readV1(ReadSlot &file, std::int64_t size, const TitleRules &rules)
+{
+    Id3v1Text text;
+    const SysResult<bool> found = readId3v1Text(file, size, text);
+    if (!found)
+        return found.status();
+    FileTitle read;
+    if (!*found)
+        return read; // no tag
+    readV1Titles(text, rules, read);
+    read.clues = cluesFor(text, rules);
+    return read;
+}
+
+SysResult<FileTitle> readFromFrame(ReadSlot &file, std::int64_t size, const TitleRules &rules, const Id3v2Title &frame)
+{
+    FileTitle read;
+    read.title = frameTitle(frame, firstCodePage(rules));
+    if (rules.encoding == TagEncoding::Auto && frame.encoding == Id3v2Title::Encoding::Latin1 &&
+        hasHighBytes(frame.bytes)) {
+        SongTitle big5 = frameTitle(frame, CodePage::Big5);
+        if (big5 != read.title)
+            read.big5 = std::move(big5);
+    }
+    if (read.title.kind != TitleKind::NotText && (!read.big5 || read.big5->kind != TitleKind::NotText))
+        return read;
+    SysResult<FileTitle> standard = readV1(file, size, rules);
+    if (!standard)
+        return standard.status();
+    read.clues = std::move(standard->clues);
+    const SongTitle big5Standard = standard->readAs(CodePage::Big5);
+    if (read.big5)
+        fallBackTo(big5Standard, *read.big5);
+    else if (read.title.kind == TitleKind::NotText && big5Standard != standard->title)
+        read.big5 = big5Standard.kind == TitleKind::Title ? big5Standard : read.title;
+    fallBackTo(standard->title, read.title);
+    return read;
+}
+
+} // namespace
+
+TitleRules titleRules(const Session &session)
+{
+    return {.preferId3v2 = session.preferId3v2, .encoding = session.encoding};
+}
+
+SysResult<FileTitle> readTitle(ReadSlot &file, std::int64_t size, const TitleRules &rules)
+{
+    if (rules.preferId3v2) {
+        const SysResult<std::optional<Id3v2Title>> tagged = readId3v2Title(file, size);
+        if (!tagged)
+            return tagged.status();
+        if (*tagged)
+            return readFromFrame(file, size, rules, **tagged);
+    }
+    return readV1(file, size, rules);
+}
+
+SysResult<SongTitle> readTitle(ReadSlot &file, std::int64_t size, bool preferId3v2)
+{
+    SysResult<FileTitle> read = readTitle(file, size, TitleRules{.preferId3v2 = preferId3v2});
+    if (!read)
+        return read.status();
+    return std::move(read->title);
+}
+
+SysStatus readFileTitle(ReadSlot &file, const Folder &folder, const std::string &name, const TitleRules &rules,
+                        FileTitle &title, FileState &state)
 {
     const SysResult<FileState> opened = file.open(folder, name);
     if (!opened)
         return opened.status();
-    SysResult<SongTitle> read = readTitle(file, opened->size, preferId3v2);
+    SysResult<FileTitle> read = readTitle(file, opened->size, rules);
     if (!read)
         return read.status();
-    if (!preferId3v2 && read->kind == TitleKind::NoTag)
-        noteId3v2Title(file, opened->size, *read);
+    if (!rules.preferId3v2 && read->title.kind == TitleKind::NoTag)
+        noteId3v2Title(file, opened->size, read->title);
     if (const SysStatus closed = file.close(); !closed)
         return closed;
     title = std::move(*read);
@@ -77,19 +159,18 @@ TitleCheck checkTitle(const Session &session, FileSystem &fs, const Folder &fold
 }
 
 SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, const std::string &name,
-                      const TitleCheck &check, SongTitle &title, FileState &state)
+                      const TitleCheck &check, FileTitle &title, FileState &state)
 {
     if (check.state) {
-        if (const SongTitle *kept = session.titles.find(name, *check.state)) {
-            title.text.assign(kept->text);
-            title.kind = kept->kind;
+        if (const FileTitle *kept = session.titles.find(name, *check.state)) {
+            title = *kept;
             state = *check.state;
             return {};
         }
     }
     const std::int64_t readStart = fs.nowNs();
     ReadSlot file(fs);
-    if (const SysStatus read = readFileTitle(file, folder, name, session.preferId3v2, title, state); !read)
+    if (const SysStatus read = readFileTitle(file, folder, name, titleRules(session), title, state); !read)
         return read;
     if (session.rememberTitles)
         session.titles.remember(name, state, title, readStart);

@@ -11,7 +11,7 @@ set -euo pipefail
 build=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev qt6-svg-dev
-    nlohmann-json3-dev
+    nlohmann-json3-dev libuchardet-dev
     fonts-noto-cjk fonts-arphic-uming
 )
 # cpack's Debian package: dpkg-buildflags and dpkg-shlibdeps, and file to find the programs in it.

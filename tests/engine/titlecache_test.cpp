@@ -108,11 +108,11 @@ TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
     TitleCache cache;
     FileState state{1, 2, 300, 1000, 1000};
     const SongTitle title{"A", TitleKind::Title};
-    cache.remember("/a", state, title, 1000 + kRacyMarginNs);
+    cache.remember("/a", state, {.title = title}, 1000 + kRacyMarginNs);
     EXPECT_EQ(cache.find("/a", state), nullptr);
-    cache.remember("/a", state, title, 1001 + kRacyMarginNs);
+    cache.remember("/a", state, {.title = title}, 1001 + kRacyMarginNs);
     ASSERT_NE(cache.find("/a", state), nullptr);
-    EXPECT_EQ(*cache.find("/a", state), title);
+    EXPECT_EQ(cache.find("/a", state)->title, title);
 }
 
 // A file changed while it was read, by a program that then set its modification time back: only its change
@@ -129,9 +129,9 @@ TEST_F(TitleCacheTest, AFileChangingWhileReadIsReadAgainThoughItsTimeWasSetBack)
 
     const FileState setBack{1, 2, 300, 1000, 5000};
     TitleCache cache;
-    cache.remember("/a", setBack, {"A", TitleKind::Title}, 5000 + kRacyMarginNs);
+    cache.remember("/a", setBack, {.title = {"A", TitleKind::Title}}, 5000 + kRacyMarginNs);
     EXPECT_EQ(cache.find("/a", setBack), nullptr);
-    cache.remember("/a", setBack, {"A", TitleKind::Title}, 5001 + kRacyMarginNs);
+    cache.remember("/a", setBack, {.title = {"A", TitleKind::Title}}, 5001 + kRacyMarginNs);
     EXPECT_NE(cache.find("/a", setBack), nullptr);
 }
 

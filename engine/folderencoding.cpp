@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: MIT
+#include "engine/folderencoding.h"
+
+#include "engine/session.h"
+
+#include <array>
+#include <memory>
+#include <uchardet/uchardet.h>
+
+namespace kelvaro::engine {
+
+namespace {
+
+// Far more text than the detector needs to be sure of an album, and a bound for a folder of a million files.
+constexpr std::size_t kSampleBytes = 256 * 1024;
+
+bool namesBig5(std::string_view text)
+{
+    const std::unique_ptr<uchardet, decltype(&uchardet_delete)> detector(uchardet_new(), uchardet_delete);
+    if (!detector || uchardet_handle_data(detector.get(), text.data(), text.size()) != 0)
+        return false;
+    uchardet_data_end(detector.get());
+    const char *charset = uchardet_get_charset(detector.get());
+    return charset != nullptr && std::string_view(charset) == "BIG5";
+}
+
+} // namespace
+
+TextClues cluesOf(std::string_view title, std::string_view artist, std::string_view album)
+{
+    TextClues clues;
+    const std::array<std::string_view, 3> fields{title, artist, album};
+    for (const std::string_view field : fields) {
+        if (!hasHighBytes(field))
+            continue; // the same text in either code page
+        clues.doubleByte = true;
+        clues.notGbk = clues.notGbk || !isDefinedIn(CodePage::Gbk, field);
+        clues.notBig5 = clues.notBig5 || !isDefinedIn(CodePage::Big5, field);
+    }
+    if (clues.doubleByte && !clues.notBig5) {
+        for (const std::string_view field : fields) {
+            if (hasHighBytes(field)) {
+                clues.sample.append(field);
+                clues.sample.push_back('\n');
+            }
+        }
+    }
+    return clues;
+}
+
+void Big5Recognition::add(const TextClues &clues)
+{
+    m_someNotGbk = m_someNotGbk || clues.notGbk;
+    if (clues.notBig5) {
+        m_someNotBig5 = true;
+        std::string().swap(m_sample); // the folder is not Big5 whatever follows
+    }
+    if (!m_someNotBig5 && m_sample.size() < kSampleBytes)
+        m_sample.append(clues.sample);
+}
+
+bool Big5Recognition::recognised() const
+{
+    return m_someNotGbk && !m_someNotBig5 && namesBig5(m_sample);
+}
+
+ReadingNote readingNote(const FileTable &table, std::size_t row)
+{
+    if (row >= table.facts.size() || !table.facts[row].inScope)
+        return ReadingNote::None;
+    const FolderReading &reading = table.reading;
+    switch (reading.setting) {
+    case TagEncoding::Gbk:
+        return reading.looksBig5 ? ReadingNote::LooksBig5 : ReadingNote::None;
+    case TagEncoding::Big5:
+        return ReadingNote::None;
+    case TagEncoding::Auto:
+        break;
+    }
+    if (reading.readAs == CodePage::Big5)
+        return ReadingNote::ReadAsBig5;
+    const RowFact &fact = table.facts[row];
+    const bool notText = fact.status == RowStatus::NotText || fact.numberAlone == RowStatus::NotText;
+    return notText ? ReadingNote::ReadAsGbk : ReadingNote::None;
+}
+
+} // namespace kelvaro::engine
