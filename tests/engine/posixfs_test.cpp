@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -180,6 +181,35 @@ TEST(PosixFileSystem, AnOpenFolderStaysTheFolderItOpened)
     EXPECT_EQ(fs.move(*album, "1.mp3", "Song.mp3", ".kelvaro-t").status, MoveStatus::Moved);
     EXPECT_TRUE(std::filesystem::exists(dir.file("moved/Song.mp3")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("elsewhere/1.mp3"))) << "nothing moved in the other folder";
+}
+
+// A look at a folder within a run costs one call: only the identity a journal keeps asks for its creation time.
+TEST(PosixFileSystem, OnlyAFoldersIdentityAsksForItsCreationTime)
+{
+    TempDir dir;
+    int asked = 0;
+    PosixCalls calls = PosixCalls::system();
+    calls.statx = [&asked](int dirFd, const char *path, int flags, unsigned mask, struct statx *out) {
+        ++asked;
+        return ::statx(dirFd, path, flags, mask, out);
+    };
+    PosixFileSystem fs(calls);
+    const SysResult<Folder> folder = fs.openFolder(dir.path());
+    ASSERT_TRUE(folder);
+    const SysResult<FileState> state = fs.folderState(*folder);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(state->bornNs, -1);
+
+    const SysResult<FileState> identity = fs.folderIdentity(*folder);
+    ASSERT_TRUE(identity);
+    EXPECT_TRUE(identity->sameFile(*state));
+    struct statx born
+    {
+    };
+    if (::statx(AT_FDCWD, dir.path().c_str(), 0, STATX_BTIME, &born) != 0 || (born.stx_mask & STATX_BTIME) == 0)
+        GTEST_SKIP() << "this file system keeps no creation times";
+    EXPECT_EQ(identity->bornNs, std::int64_t(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec);
 }
 
 // A disk that fails in the middle of a tag: the bytes before the failure are no tag of their own, and the row
