@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/posixcalls.h"
 #include "engine/posixfs.h"
 #include "engine/scan.h"
 #include "engine/session.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/openat2.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -108,6 +110,63 @@ TEST(PosixFileSystem, FailuresCarryTheirErrno)
     EXPECT_TRUE(fs.close(0));
     EXPECT_TRUE(fs.open(0, *folder, "song.mp3")) << "the slot is free again";
     EXPECT_TRUE(fs.close(0));
+}
+
+// A way below a folder is taken in one call where the kernel can, with the same outcome as a step at a time: the
+// folder at its end, or the failure of the step that fails, never a folder reached through a link.
+TEST(PosixFileSystem, AWayBelowAFolderNeverGoesThroughALink)
+{
+    TempDir dir;
+    for (const char *folder : {"a", "a/b", "a/b/c", "elsewhere", "elsewhere/c"})
+        std::filesystem::create_directory(dir.file(folder));
+    dir.write("a/song.mp3", tagged("Song"));
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("a/link"));
+    std::filesystem::create_directory_symlink(dir.file("a/b/c"), dir.file("a/b/last"));
+    constexpr int kLink = -1; // what opening a link as a folder without following it says
+    struct Case
+    {
+        std::vector<std::string> way;
+        int error; // 0: it opens a/b/c
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, 0},
+        {{"a", "link", "c"}, kLink},
+        {{"a", "b", "last"}, kLink},
+        {{"a", "song.mp3", "c"}, ENOTDIR},
+        {{"a", "missing", "c"}, ENOENT},
+        {{"a", "..", "a"}, EINVAL},
+        {{}, EINVAL},
+    };
+    struct stat end
+    {
+    };
+    ASSERT_EQ(::stat(dir.file("a/b/c").c_str(), &end), 0);
+    const int linkError = ::open(dir.file("a/link").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW) < 0 ? errno : 0;
+    ASSERT_NE(linkError, 0);
+    for (const bool oneCall : {true, false}) {
+        int calls = 0;
+        PosixCalls posix = PosixCalls::system();
+        posix.openat2 = [&calls, oneCall](int dirFd, const char *path, open_how *how, std::size_t size) {
+            ++calls;
+            if (oneCall)
+                return PosixCalls::system().openat2(dirFd, path, how, size);
+            errno = ENOSYS; // a kernel without openat2: a step at a time
+            return -1;
+        };
+        PosixFileSystem fs(posix);
+        const SysResult<Folder> top = fs.openFolder(dir.path());
+        ASSERT_TRUE(top);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.way) + (oneCall ? " in one call" : " a step at a time"));
+            const SysResult<Folder> opened = fs.openBelow(*top, c.way);
+            EXPECT_EQ(opened.error(), c.error == kLink ? linkError : c.error);
+            if (!opened)
+                continue;
+            EXPECT_EQ(opened->path(), dir.file("a/b/c"));
+            EXPECT_EQ(fs.folderState(*opened)->inode, end.st_ino);
+        }
+        EXPECT_EQ(calls, 5) << "one call a way, none for names that could leave the folder";
+    }
 }
 
 // Each slot holds a file of its own, and a slot the file system does not have holds none.
