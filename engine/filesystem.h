@@ -162,6 +162,8 @@ public:
     {
         return m_inner->openSubfolder(parent, name);
     }
+    // openBelow stays the base's, a step at a time through openSubfolder: a wrapper that refuses a folder there
+    // refuses every way through it.
     SysResult<FileState> folderState(const Folder &folder) override { return m_inner->folderState(folder); }
     SysResult<FileState> folderIdentity(const Folder &folder) override { return m_inner->folderIdentity(folder); }
     SysStatus list(const Folder &folder, Listing &out) override { return m_inner->list(folder, out); }

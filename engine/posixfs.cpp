@@ -141,9 +141,10 @@ SysResult<Folder> PosixFileSystem::openBelow(const Folder &parent, const std::ve
     const int fd = m_calls.openat2(parent.id(), way.c_str(), &how, sizeof how);
     if (fd >= 0)
         return Folder(*this, fd, std::move(path));
-    // A kernel older than openat2, or a sandbox that forbids it; or a link on the way, which a step at a time tells
-    // with the errno that the user is shown whichever way the kernel takes.
-    if (errno == ENOSYS || errno == EPERM || errno == ELOOP)
+    // A kernel older than openat2, or a sandbox that forbids it; a way longer than a path may be, though each name on
+    // it is short enough for a step; or a link on the way, which a step at a time tells with the errno that the user
+    // is shown whichever way the kernel takes.
+    if (errno == ENOSYS || errno == EPERM || errno == ENAMETOOLONG || errno == ELOOP)
         return FileSystem::openBelow(parent, names);
     return SysStatus::failure(errno);
 }

@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <linux/openat2.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kelvaro::engine;
 using namespace kelvaro::testing;
@@ -24,6 +28,25 @@ namespace {
 std::string tagged(const std::string &utf8Title)
 {
     return mp3WithTag(titleField(gbk(utf8Title)));
+}
+
+// The kernels a way below a folder meets: one with openat2 (0), and ones without it or whose sandbox forbids it
+// (the errno it answers with), so that every way is taken a step at a time.
+constexpr int kKernels[] = {0, ENOSYS, EPERM};
+
+// The system's calls as a kernel `kernel` of kKernels makes them, counting the calls of openat2.
+PosixCalls callsOfKernel(int kernel, int &openat2Calls)
+{
+    PosixCalls calls = PosixCalls::system();
+    calls.openat2 = [kernel, &openat2Calls, real = calls.openat2](int dirFd, const char *path, open_how *how,
+                                                                  std::size_t size) {
+        ++openat2Calls;
+        if (kernel == 0)
+            return real(dirFd, path, how, size);
+        errno = kernel;
+        return -1;
+    };
+    return calls;
 }
 
 } // namespace
@@ -143,21 +166,14 @@ TEST(PosixFileSystem, AWayBelowAFolderNeverGoesThroughALink)
     ASSERT_EQ(::stat(dir.file("a/b/c").c_str(), &end), 0);
     const int linkError = ::open(dir.file("a/link").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW) < 0 ? errno : 0;
     ASSERT_NE(linkError, 0);
-    for (const bool oneCall : {true, false}) {
+    for (const int kernel : kKernels) {
+        SCOPED_TRACE(kernel == 0 ? "openat2" : std::string("openat2 answers ") + std::strerror(kernel));
         int calls = 0;
-        PosixCalls posix = PosixCalls::system();
-        posix.openat2 = [&calls, oneCall](int dirFd, const char *path, open_how *how, std::size_t size) {
-            ++calls;
-            if (oneCall)
-                return PosixCalls::system().openat2(dirFd, path, how, size);
-            errno = ENOSYS; // a kernel without openat2: a step at a time
-            return -1;
-        };
-        PosixFileSystem fs(posix);
+        PosixFileSystem fs(callsOfKernel(kernel, calls));
         const SysResult<Folder> top = fs.openFolder(dir.path());
         ASSERT_TRUE(top);
         for (const Case &c : cases) {
-            SCOPED_TRACE(testing::PrintToString(c.way) + (oneCall ? " in one call" : " a step at a time"));
+            SCOPED_TRACE(testing::PrintToString(c.way));
             const SysResult<Folder> opened = fs.openBelow(*top, c.way);
             EXPECT_EQ(opened.error(), c.error == kLink ? linkError : c.error);
             if (!opened)
@@ -167,6 +183,45 @@ TEST(PosixFileSystem, AWayBelowAFolderNeverGoesThroughALink)
         }
         EXPECT_EQ(calls, 5) << "one call a way, none for names that could leave the folder";
     }
+}
+
+// A deep folder's way from the FOLDER given can be longer than one path may be (PATH_MAX), though each name on it
+// is short: it still opens, as it does a step at a time.
+TEST(PosixFileSystem, AWayLongerThanAPathStillOpens)
+{
+    TempDir dir;
+    const std::vector<std::string> way(20, std::string(250, 'd'));
+    // Made and removed through handles: no path reaches the bottom.
+    std::vector<int> fds{::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (const std::string &name : way) {
+        ASSERT_EQ(::mkdirat(fds.back(), name.c_str(), 0755), 0);
+        fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(fds.back(), 0);
+    }
+    struct stat bottom
+    {
+    };
+    ASSERT_EQ(::fstat(fds.back(), &bottom), 0);
+    for (const int kernel : kKernels) {
+        SCOPED_TRACE(kernel == 0 ? "openat2" : std::string("openat2 answers ") + std::strerror(kernel));
+        int calls = 0;
+        PosixFileSystem fs(callsOfKernel(kernel, calls));
+        // No test stops before the tree below is taken down again.
+        const SysResult<Folder> top = fs.openFolder(dir.path());
+        SysResult<Folder> opened = top.status();
+        if (top)
+            opened = fs.openBelow(*top, way);
+        EXPECT_TRUE(opened) << std::strerror(opened.error());
+        if (opened) {
+            EXPECT_EQ(fs.folderState(*opened)->inode, bottom.st_ino);
+        }
+        EXPECT_EQ(calls, 1);
+    }
+    for (std::size_t i = way.size(); i > 0; --i) {
+        ::close(fds[i]);
+        EXPECT_EQ(::unlinkat(fds[i - 1], way[i - 1].c_str(), AT_REMOVEDIR), 0);
+    }
+    ::close(fds.front());
 }
 
 // Each slot holds a file of its own, and a slot the file system does not have holds none.
