@@ -34,6 +34,7 @@ extern char **environ;
 
 namespace {
 
+using kelvaro::bench::big5Folder;
 using kelvaro::bench::floorFolder;
 using kelvaro::bench::floorTree;
 using kelvaro::bench::mp3Folder;
@@ -343,6 +344,24 @@ void Preview(benchmark::State &state)
     againstFloors(state, [&](unsigned threads) { return floorFolder(folder, threads); }, {folder});
 }
 
+// The three readings of the tags' code page by turns on one warm folder: "auto" and "big5" over "gbk" as
+// auto_ratio and big5_ratio. Arg 0: the GBK folder of the other cases; 1: a folder of Big5 tags.
+void PreviewEncodings(benchmark::State &state)
+{
+    const std::string folder = state.range(0) == 0 ? mp3Folder(kFiles) : big5Folder(kFiles);
+    warm(folder);
+    const auto as = [&](const char *encoding) {
+        return [&folder, encoding] { return runCli({"--encoding", encoding, folder}); };
+    };
+    const std::vector<Time> t = byTurns(state, {{"gbk", as("gbk")}, {"auto", as("auto")}, {"big5", as("big5")}}, [] {});
+    if (state.error_occurred())
+        return;
+    state.counters["auto_ratio"] = t[1].wall / t[0].wall;
+    state.counters["big5_ratio"] = t[2].wall / t[0].wall;
+    state.counters["auto_cpu_ratio"] = t[1].cpu / t[0].cpu;
+    state.counters["big5_cpu_ratio"] = t[2].cpu / t[0].cpu;
+}
+
 void PreviewCold(benchmark::State &state)
 {
     const std::string folder = mp3Folder(kFiles);
@@ -435,6 +454,7 @@ void Startup(benchmark::State &state)
 
 BENCHMARK(Startup)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Preview)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreviewEncodings)->Arg(0)->Arg(1)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(PreviewCold)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The one-thread floor alone takes some 40 s through the layer; the delays make the figures steady.
 BENCHMARK(PreviewLatency)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -31,6 +31,7 @@
 
 namespace {
 
+using kelvaro::bench::big5Folder;
 using kelvaro::bench::id3v2Folder;
 using kelvaro::bench::mp3Folder;
 using kelvaro::bench::warm;
@@ -168,6 +169,38 @@ void Paired(benchmark::State &state)
     state.counters["engine_ms"] = benchmark::Counter(engineTime.wall, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = engineTime.wall / floorTime.wall;
     state.counters["cpu_ratio"] = engineTime.cpu / floorTime.cpu;
+}
+
+// The preview under each reading of the tags' code page by turns, on one table that keeps no title, so that every
+// file is read each time: auto_ratio and big5_ratio are their median wall times over that of "gbk". Arg 0: the GBK
+// folder of the other cases; 1: a folder of Big5 tags.
+void PreviewEncodings(benchmark::State &state)
+{
+    const std::string folder = state.range(0) == 0 ? mp3Folder(10000) : big5Folder(10000);
+    warm(folder);
+    engine::PosixFileSystem fs;
+    engine::Session session;
+    session.workPath = folder;
+    session.rememberTitles = false;
+    engine::scan(session, fs, kThreads);
+    constexpr std::array<engine::TagEncoding, 3> kSettings = {engine::TagEncoding::Gbk, engine::TagEncoding::Auto,
+                                                              engine::TagEncoding::Big5};
+    std::array<std::vector<double>, 3> wall;
+    std::size_t first = 0;
+    for (auto _ : state) {
+        for (std::size_t turn = 0; turn < kSettings.size(); ++turn) {
+            const std::size_t i = (first + turn) % kSettings.size();
+            session.encoding = kSettings[i];
+            const Stamp start = Stamp::now();
+            engine::preview(session, fs, kThreads);
+            wall[i].push_back((Stamp::now() - start).wall);
+            benchmark::DoNotOptimize(session.table.List2.data());
+        }
+        first = (first + 1) % kSettings.size();
+    }
+    state.counters["gbk_ms"] = median(wall[0]);
+    state.counters["auto_ratio"] = median(wall[1]) / median(wall[0]);
+    state.counters["big5_ratio"] = median(wall[2]) / median(wall[0]);
 }
 
 // The window's preview after a click, on a table whose files have not changed, by turns with a preview
@@ -354,6 +387,7 @@ BENCHMARK(ScanPreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMil
 BENCHMARK(PreviewOnly)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Paired)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RenameJournal)->Arg(10000)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreviewEncodings)->Arg(0)->Arg(1)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RepeatedPreview)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Id3v2Titles)
     ->ArgNames({"files", "id3v1_only"})

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "bench/fixture.h"
 
+#include "tests/support/big5album.h"
 #include "tests/support/id3v2tag.h"
 #include "tests/support/mp3file.h"
 
@@ -84,6 +85,21 @@ std::string withId3v2(std::size_t index)
     return testing::id3v2Tag(tag) + mp3(index);
 }
 
+// The same kind of file, its tag holding one of the fifty Traditional Chinese songs in Big5.
+std::string big5Mp3(std::size_t index)
+{
+    const testing::TaggedSong &song = testing::big5Songs()[index % testing::big5Songs().size()];
+    std::string data = filler(kFileBytes - kTagBytes, static_cast<std::uint32_t>(index));
+    data += "TAG";
+    data += field(testing::encoded(song.title + " " + std::to_string(index), "BIG5"), 30, '\0');
+    data += field(testing::encoded(song.artist, "BIG5"), 30, '\0');
+    data += field(testing::encoded(song.album, "BIG5"), 30, '\0');
+    data += "1990";
+    data += field("", 30, '\0');
+    data += static_cast<char>(13);
+    return data;
+}
+
 std::string fileName(std::size_t index, std::size_t count)
 {
     const std::size_t width = std::max<std::size_t>(4, std::to_string(count).size());
@@ -136,6 +152,11 @@ std::string generatedFolder(const std::string &name, std::size_t count, std::str
 std::string mp3Folder(std::size_t count)
 {
     return generatedFolder("mp3", count, mp3);
+}
+
+std::string big5Folder(std::size_t count)
+{
+    return generatedFolder("big5", count, big5Mp3);
 }
 
 std::string id3v2Folder(std::size_t count)

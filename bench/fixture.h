@@ -17,6 +17,9 @@ namespace kelvaro::bench {
 // std::runtime_error when it cannot be built.
 std::string mp3Folder(std::size_t count);
 
+// The same kind of folder, whose tags hold fifty Traditional Chinese songs (title, singer and album) in Big5.
+std::string big5Folder(std::size_t count);
+
 // The same files in a folder of their own, each with an ID3v2.3 tag in front as taggers write it: the title as
 // Latin-1 text holding the GBK bytes of the ID3v1 title, the artist likewise, and 1024 bytes of padding.
 std::string id3v2Folder(std::size_t count);
