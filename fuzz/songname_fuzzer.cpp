@@ -7,6 +7,7 @@
 #include "engine/id3v1title.h"
 #include "engine/songname.h"
 #include "engine/songtitle.h"
+#include "engine/titlelookup.h"
 #include "fuzz/check.h"
 #include "fuzz/memoryfs.h"
 
@@ -205,6 +206,26 @@ void checkReader(std::string_view file)
         KELVARO_CHECK(slot.close());
         KELVARO_CHECK(title &&
                       songNumber(folderOf(path), nameOf(path), Numbering::Sequence, serials) + title->text == sequence);
+
+        // Under "auto" the first reading is the GBK one, and the Big5 one is Big5's reading of the same bytes.
+        ReadSlot again(halves);
+        const SysResult<FileState> reopened = again.open(*folder, nameOf(path));
+        KELVARO_CHECK(reopened);
+        const SysResult<FileTitle> both = readTitle(again, reopened->size, {.encoding = TagEncoding::Auto});
+        KELVARO_CHECK(both && both->title == *title);
+        Id3v1Text text;
+        const SysResult<bool> found = readId3v1Text(again, reopened->size, text);
+        KELVARO_CHECK(again.close());
+        KELVARO_CHECK(found);
+        if (*found) {
+            KELVARO_CHECK(both->readAs(CodePage::Big5) == titleFromCodePage(text.title, CodePage::Big5));
+            for (const std::string_view field : {text.title, text.artist, text.album})
+                KELVARO_CHECK(field.size() <= 2 * kTitleChars);
+            const TextClues clues = cluesOf(text.title, text.artist, text.album);
+            KELVARO_CHECK(clues.doubleByte || clues.sample.empty());
+        } else {
+            KELVARO_CHECK(both->title.kind == TitleKind::NoTag && !both->big5);
+        }
     }
 
     KELVARO_CHECK(isValidUtf8(none));
