@@ -407,6 +407,26 @@ void TreeCold(benchmark::State &state)
             state, [&](unsigned threads) { return floorTree(root, threads); }, {"--recursive", root}, between);
 }
 
+// The tree through latencyfs with 1 ms round trips: a library of many albums on a network share, where every
+// folder's way in and listing waits as its files do.
+void TreeLatency(benchmark::State &state)
+{
+    std::string root;
+    for (const std::string &album : albumTree(root))
+        warm(album);
+    if (const std::string why = kelvaro::bench::LatencyMount::unavailable(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    try {
+        const kelvaro::bench::LatencyMount layer(root, 1000);
+        againstFloors(state, [&](unsigned threads) { return floorTree(layer.path(), threads); },
+                      {"--recursive", layer.path()});
+    } catch (const std::runtime_error &error) {
+        state.SkipWithError(error.what());
+    }
+}
+
 // What starting the process costs, for reading the figures above: kelvaro-cli --help reads no folder.
 void Startup(benchmark::State &state)
 {
@@ -420,6 +440,8 @@ BENCHMARK(PreviewCold)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(PreviewLatency)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Tree)->Iterations(31)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(TreeCold)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
+// As PreviewLatency: some 50 s of the one-thread floor in each turn.
+BENCHMARK(TreeLatency)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RenameYes)->Iterations(9)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

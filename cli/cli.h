@@ -35,7 +35,7 @@ struct Environment
     std::ostream &err;             // messages, warnings, the question and the progress line
     bool stdinIsTerminal = false;  // a person can answer the question; otherwise renaming needs --yes
     bool stderrIsTerminal = false; // the progress line may be drawn
-    unsigned processors = 1;       // the default of --jobs
+    unsigned processors = 1;       // the default of --jobs where more than 16, and a large folder's threads
     std::chrono::milliseconds progressAfter{1000};
     // Where the journals of the rename passes go. Empty: the user's ($XDG_STATE_HOME/kelvaro).
     std::string journalRoot;

@@ -117,7 +117,7 @@ void FolderJob::finish(Stage stage, engine::FileSystem &fs, FolderResult &result
     if (stage == Stage::Rename) {
         rename(fs, result);
     } else if (stage != Stage::ListForQuestion) {
-        engine::preview(*result.session, fs, m_reads, m_options.jobs);
+        engine::preview(*result.session, fs, m_reads, processors());
         result.kind = FolderResult::Kind::Preview;
     }
 }
@@ -139,9 +139,16 @@ void FolderJob::rename(engine::FileSystem &fs, FolderResult &result) const
     result.kind = FolderResult::Kind::Pass;
     // The table as the pass left it: names that a move cut short left behind are found in it too.
     if (m_closingTable)
-        engine::scan(session, fs, m_reads, m_options.jobs);
+        engine::scan(session, fs, m_reads, processors());
     else
         engine::listFiles(session, fs);
+}
+
+// A large folder's titles are made on more than one thread only where there are processors for them: -j counts
+// folders, most of which wait on their device.
+unsigned FolderJob::processors() const
+{
+    return std::max(std::min(m_options.jobs, m_env.processors), 1u);
 }
 
 engine::JournalStore FolderJob::journalStore() const

@@ -96,6 +96,7 @@ private:
     void finish(Stage stage, engine::FileSystem &fs, FolderResult &result) const;
     void planRename(engine::FileSystem &fs, FolderResult &result) const;
     void rename(engine::FileSystem &fs, FolderResult &result) const;
+    unsigned processors() const;
     engine::JournalStore journalStore() const;
 
     const Options &m_options;

@@ -30,13 +30,21 @@ struct Place
     std::string key;
 };
 
-struct Listing
+// A folder of the walk, and the folders found inside it.
+struct Node
 {
-    std::vector<Place> below; // natural order
-    bool complete = true;
+    Place place;
+    std::vector<std::size_t> below; // nodes, natural order
+    bool complete = true;           // every folder inside it was listed
 };
 
-using Listings = std::map<std::string, Listing>; // by folder key
+// What the walk learnt of one folder.
+struct Visit
+{
+    Place place;              // with who it is, as found
+    std::vector<Place> below; // the folders inside, not visited yet: natural order
+    bool complete = true;
+};
 
 // Who a folder is, whatever path reaches it; a folder that cannot be looked up is known by its path.
 std::string keyOf(const Place &place)
@@ -46,45 +54,36 @@ std::string keyOf(const Place &place)
     return std::to_string(place.route.identity->device) + ":" + std::to_string(place.route.identity->inode);
 }
 
-Place rootPlace(const Environment &env, const std::string &path)
+// Opens `place` along its route once: who it is and, when the walk goes on below it, the folders inside, listed
+// through that same handle, so that what is listed is the folder that was looked at.
+Visit visit(const Environment &env, Place place, bool goesBelow)
 {
-    Place place{path, {path, {}, std::nullopt}, {}};
-    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(env, path, place.route, nullptr);
-    if (const engine::SysResult<engine::Folder> folder = fs->openFolder(path)) {
+    Visit visit{std::move(place), {}, true};
+    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(env, visit.place.path, visit.place.route, nullptr);
+    const engine::SysResult<engine::Folder> folder = fs->openFolder(visit.place.path);
+    if (folder) {
         if (const engine::SysResult<engine::FileState> state = fs->folderState(*folder))
-            place.route.identity = *state;
+            visit.place.route.identity = *state;
     }
-    place.key = keyOf(place);
-    return place;
-}
-
-// The folders inside `place`, each opened through it: one found there is the one the run takes.
-Listing listBelow(const Environment &env, const Place &place)
-{
-    Listing listing;
-    const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(env, place.path, place.route, nullptr);
-    const engine::SysResult<engine::Folder> folder = fs->openFolder(place.path);
+    visit.place.key = keyOf(visit.place);
+    if (!goesBelow)
+        return visit;
     if (!folder) {
-        listing.complete = false;
-        return listing;
+        visit.complete = false;
+        return visit;
     }
     const engine::SubfolderListing names = engine::listSubfolders(*fs, *folder, engine::FolderLinks::Skip);
-    listing.complete = names.complete;
+    visit.complete = names.complete;
     for (const std::string &name : names.names) {
-        Place child{engine::joinPath(place.path, name), place.route, {}};
+        Place child{engine::joinPath(visit.place.path, name), visit.place.route, {}};
         child.route.below.push_back(name);
         child.route.identity.reset();
-        if (const engine::SysResult<engine::Folder> opened = fs->openSubfolder(*folder, name)) {
-            if (const engine::SysResult<engine::FileState> state = fs->folderState(*opened))
-                child.route.identity = *state;
-        }
-        child.key = keyOf(child);
-        listing.below.push_back(std::move(child));
+        visit.below.push_back(std::move(child));
     }
-    return listing;
+    return visit;
 }
 
-std::vector<Place> roots(const std::vector<std::string> &folders, const Environment &env)
+std::vector<Place> roots(const std::vector<std::string> &folders)
 {
     std::vector<std::string> given = folders;
     std::stable_sort(given.begin(), given.end(),
@@ -92,69 +91,84 @@ std::vector<Place> roots(const std::vector<std::string> &folders, const Environm
     std::vector<Place> places;
     places.reserve(given.size());
     for (const std::string &path : given)
-        places.push_back(rootPlace(env, path));
+        places.push_back({path, {path, {}, std::nullopt}, {}});
     return places;
 }
 
-// Lists one level of the tree, each folder on a thread of its own: on a network share every listing is a
-// round trip. Returns the level below, each folder not met before.
-std::vector<Place> listLevel(const std::vector<Place> &level, unsigned jobs, const Environment &env, Listings &listings)
+// The tree, level by level, each folder of a level on a thread of its own: on a network share every look is a
+// round trip. Nodes 0 to roots - 1 are the given folders.
+class Walk
 {
-    std::vector<Listing> listed =
-        mapInParallel<Listing>(level.size(), jobs, [&](std::size_t k) { return listBelow(env, level[k]); });
-    std::vector<Place> next;
-    for (std::size_t k = 0; k < level.size(); ++k) {
-        for (const Place &child : listed[k].below)
-            if (listings.emplace(child.key, Listing{}).second)
-                next.push_back(child);
-        listings[level[k].key] = std::move(listed[k]);
+public:
+    Walk(const std::vector<Place> &roots, bool recursive, unsigned jobs, const Environment &env)
+    {
+        std::vector<std::size_t> level;
+        for (const Place &root : roots) {
+            level.push_back(m_nodes.size());
+            m_nodes.push_back({root, {}, true});
+        }
+        while (!level.empty())
+            level = visitLevel(level, recursive, jobs, env);
     }
-    return next;
-}
 
-Listings walk(const std::vector<Place> &roots, bool recursive, unsigned jobs, const Environment &env)
-{
-    Listings listings;
-    std::vector<Place> level;
-    for (const Place &root : roots)
-        if (listings.emplace(root.key, Listing{}).second)
-            level.push_back(root);
-    while (recursive && !level.empty())
-        level = listLevel(level, jobs, env, listings);
-    return listings;
-}
-
-// Depth first, so each folder is followed by the folders below it.
-std::vector<Folder> inOrder(const std::vector<Place> &roots, Listings &listings)
-{
-    std::vector<Folder> folders;
-    std::set<std::string> taken;
-    std::vector<std::pair<Folder, std::string>> stack;
-    // Pushed last first, so the stack hands them out in their order.
-    for (std::size_t i = roots.size(); i-- > 0;)
-        stack.push_back({{roots[i].path, true, false, roots[i].route}, roots[i].key});
-    while (!stack.empty()) {
-        auto [folder, key] = std::move(stack.back());
-        stack.pop_back();
-        if (!taken.insert(key).second)
-            continue;
-        const Listing &listing = listings[key];
-        folder.subfoldersIncomplete = !listing.complete;
-        for (std::size_t i = listing.below.size(); i-- > 0;)
-            stack.push_back({{listing.below[i].path, false, false, listing.below[i].route}, listing.below[i].key});
-        folders.push_back(std::move(folder));
+    // Depth first, so each folder is followed by the folders below it.
+    std::vector<Folder> inOrder(std::size_t roots) const
+    {
+        std::vector<Folder> folders;
+        std::set<std::string> taken;
+        std::vector<std::pair<std::size_t, bool>> stack; // node, given
+        // Pushed last first, so the stack hands them out in their order.
+        for (std::size_t i = roots; i-- > 0;)
+            stack.emplace_back(i, true);
+        while (!stack.empty()) {
+            const auto [index, given] = stack.back();
+            stack.pop_back();
+            const Place &place = m_nodes[index].place;
+            if (!taken.insert(place.key).second)
+                continue;
+            const Node &listed = m_nodes[m_listed.at(place.key)];
+            folders.push_back({place.path, given, !listed.complete, place.route});
+            for (std::size_t i = listed.below.size(); i-- > 0;)
+                stack.emplace_back(listed.below[i], false);
+        }
+        return folders;
     }
-    return folders;
-}
+
+private:
+    // Visits one level; returns the next, below the folders not met before.
+    std::vector<std::size_t> visitLevel(const std::vector<std::size_t> &level, bool recursive, unsigned jobs,
+                                        const Environment &env)
+    {
+        std::vector<Visit> visits = mapInParallel<Visit>(
+            level.size(), jobs, [&](std::size_t k) { return visit(env, m_nodes[level[k]].place, recursive); });
+        std::vector<std::size_t> next;
+        for (std::size_t k = 0; k < level.size(); ++k) {
+            const std::size_t index = level[k];
+            m_nodes[index].place = std::move(visits[k].place);
+            // A folder met before, by another path or on a loop of mounts, is listed where it was first found.
+            if (!m_listed.emplace(m_nodes[index].place.key, index).second)
+                continue;
+            m_nodes[index].complete = visits[k].complete;
+            for (Place &child : visits[k].below) {
+                m_nodes[index].below.push_back(m_nodes.size());
+                next.push_back(m_nodes.size());
+                m_nodes.push_back({std::move(child), {}, true});
+            }
+        }
+        return next;
+    }
+
+    std::vector<Node> m_nodes;
+    std::map<std::string, std::size_t> m_listed; // by folder key: the node whose listing counts
+};
 
 } // namespace
 
 FolderPlan planFolders(const Options &options, const Environment &env)
 {
-    const std::vector<Place> given = roots(options.folders, env);
-    Listings listings = walk(given, options.recursive, options.jobs, env);
+    const std::vector<Place> given = roots(options.folders);
     FolderPlan plan;
-    plan.folders = inOrder(given, listings);
+    plan.folders = Walk(given, options.recursive, options.jobs, env).inOrder(given.size());
     plan.severalFolders = plan.folders.size() > 1 || options.recursive;
     return plan;
 }

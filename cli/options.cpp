@@ -88,7 +88,7 @@ std::optional<std::string> Parser::parse()
 
 Options Parser::finish(unsigned processors)
 {
-    m_options.jobs = m_jobs.value_or(std::max(processors, 1u));
+    m_options.jobs = m_jobs.value_or(std::max(processors, kDefaultJobs));
     return std::move(m_options);
 }
 

@@ -11,6 +11,11 @@
 
 namespace kelvaro::cli {
 
+// Folders at a time without -j, where there are fewer processors: a folder mostly waits on its device (a cold disk, a
+// USB drive, a network share's round trips), so many are in hand at once; more than this gains little on a share and
+// costs a warm run on two processors its threads.
+inline constexpr unsigned kDefaultJobs = 16;
+
 // What the command line asks for, every option checked against the others.
 struct Options
 {
@@ -18,7 +23,7 @@ struct Options
     bool select = false;
     std::vector<std::string> selected{}; // --select names, exact bytes, in the order given
     bool recursive = false;
-    unsigned jobs = 1; // folders at a time: -j, or else the number of processors
+    unsigned jobs = 1; // folders at a time: -j, or else kDefaultJobs or the number of processors if more
     bool rename = false;
     bool undo = false;                                       // take back each folder's newest pass not yet undone
     bool id3v2 = false;                                      // titles from the ID3v2 tag first

@@ -38,7 +38,8 @@ folder as its heading, and folders without MP3 files are left out.
                   FOLDER and no --recursive. Without it every MP3 file is taken.
   -r, --recursive each FOLDER and every folder below it; links to folders are not followed
                   and hidden folders (.name) are skipped
-  -j, --jobs N    work on N folders at a time (default: the number of processors);
+  -j, --jobs N    work on N folders at a time (default: 16, or the number of processors
+                  if more: folders wait on their disk or share more than on processors);
                   the output is the same for any N
   --rename        rename the files; on a terminal, shows the names first and asks once
                   for the whole run. A file gets the name it was shown, and only while it is

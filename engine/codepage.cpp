@@ -22,6 +22,16 @@ const char *iconvName(CodePage page)
     return page == CodePage::Big5 ? "BIG5" : "CP936";
 }
 
+// glibc gives Big5's areas for each user's own characters as private-use code points, where it refuses those of
+// code page 936: in either they are no text anyone else can read.
+bool isPrivateUse(std::string_view utf8)
+{
+    // U+E000..U+F8FF: EE 80 80 .. EF A3 BF
+    const auto lead = static_cast<unsigned char>(utf8[0]);
+    const auto second = utf8.size() > 1 ? static_cast<unsigned char>(utf8[1]) : 0;
+    return utf8.size() == 3 && (lead == 0xEE || (lead == 0xEF && second <= 0xA3));
+}
+
 // One converter per thread and code page, opened on first use and kept: opening is far dearer than a title.
 class Decoder
 {
@@ -113,8 +123,8 @@ private:
         std::string piece;
         std::string_view utf8 = kReplacement;
         Decoder &converter = decoder(m_page);
-        const bool defined =
-            converter.valid() && converter.convert(character, piece) && !piece.empty() && piece.size() <= 4;
+        const bool defined = converter.valid() && converter.convert(character, piece) && !piece.empty() &&
+                             piece.size() <= 4 && !isPrivateUse(piece);
         if (defined)
             utf8 = piece;
         std::uint64_t entry = std::uint64_t(utf8.size()) << 32 | std::uint64_t(defined ? 1 : 0) << 40;

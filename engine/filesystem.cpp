@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/filesystem.h"
 
+#include <cerrno>
+
 namespace kelvaro::engine {
 
 Folder::~Folder()
@@ -23,6 +25,16 @@ Folder &Folder::operator=(Folder &&other) noexcept
         m_path = std::move(other.m_path);
     }
     return *this;
+}
+
+SysResult<Folder> FileSystem::openBelow(const Folder &parent, const std::vector<std::string> &names)
+{
+    if (names.empty())
+        return SysStatus::failure(EINVAL);
+    SysResult<Folder> folder = openSubfolder(parent, names.front());
+    for (std::size_t i = 1; folder && i < names.size(); ++i)
+        folder = openSubfolder(*folder, names[i]);
+    return folder;
 }
 
 void Folder::release()

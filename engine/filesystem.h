@@ -96,9 +96,16 @@ public:
     virtual SysResult<Folder> openFolder(const std::string &path) = 0;
     // Opens folder `name` directly inside `parent` without following a link (ENOTDIR or ELOOP for one).
     virtual SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) = 0;
-    // Who the open folder is: device and inode tell a folder reached by two paths, and its creation time,
-    // where the file system keeps one, tells it from a later folder that was given the same inode.
+    // Opens the folder reached from `parent` through the folders `names`, a plain name at a time and never through a
+    // link: ELOOP or ENOTDIR for one on the way, else the errno of the first step that fails; EINVAL for no names.
+    virtual SysResult<Folder> openBelow(const Folder &parent, const std::vector<std::string> &names);
+    // Who the open folder is: device and inode tell a folder reached by two paths; `bornNs` stays -1. Fails
+    // with the errno of the look.
     virtual SysResult<FileState> folderState(const Folder &folder) = 0;
+    // The same with the folder's creation time, where the file system keeps one: it tells the folder from a later
+    // one given the same inode, which a journal kept for days must, while a look within one run needs only
+    // folderState and spares a call per folder. A file system that keeps no creation times has folderState's.
+    virtual SysResult<FileState> folderIdentity(const Folder &folder) { return folderState(folder); }
     // Appends the entries of `folder`; on a failure part-way what came before stays, and the errno says why.
     virtual SysStatus list(const Folder &folder, Listing &out) = 0;
 
@@ -155,7 +162,10 @@ public:
     {
         return m_inner->openSubfolder(parent, name);
     }
+    // openBelow stays the base's, a step at a time through openSubfolder: a wrapper that refuses a folder there
+    // refuses every way through it.
     SysResult<FileState> folderState(const Folder &folder) override { return m_inner->folderState(folder); }
+    SysResult<FileState> folderIdentity(const Folder &folder) override { return m_inner->folderIdentity(folder); }
     SysStatus list(const Folder &folder, Listing &out) override { return m_inner->list(folder, out); }
     SysResult<FileState> fileState(const Folder &folder, const std::string &name) override
     {

@@ -47,12 +47,9 @@ SubfolderListing listSubfolders(FileSystem &fs, const std::string &folder, Folde
 SysResult<Folder> openBelow(FileSystem &fs, const std::string &root, const std::vector<std::string> &below)
 {
     SysResult<Folder> folder = fs.openFolder(root);
-    for (const std::string &name : below) {
-        if (!folder)
-            break;
-        folder = fs.openSubfolder(*folder, name);
-    }
-    return folder;
+    if (!folder || below.empty())
+        return folder;
+    return fs.openBelow(*folder, below);
 }
 
 } // namespace kelvaro::engine

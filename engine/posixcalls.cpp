@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kelvaro::engine {
@@ -36,6 +38,10 @@ PosixCalls PosixCalls::system()
         [](int dirFd, const char *path, mode_t mode) { return ::mkdirat(dirFd, path, mode); },
         [](int fd, int operation) { return ::flock(fd, operation); },
         [](int fd, off_t length) { return ::ftruncate(fd, length); },
+        // No wrapper in this C library yet.
+        [](int dirFd, const char *path, open_how *how, std::size_t size) {
+            return static_cast<int>(::syscall(SYS_openat2, dirFd, path, how, size));
+        },
     };
 }
 

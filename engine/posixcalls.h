@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+struct open_how;
+
 namespace kelvaro::engine {
 
 // Every system call PosixFileSystem makes, so tests can make any of them fail or race on any file
@@ -35,6 +37,7 @@ struct PosixCalls
     std::function<int(int dirFd, const char *path, mode_t mode)> mkdirat;
     std::function<int(int fd, int operation)> flock;
     std::function<int(int fd, off_t length)> ftruncate;
+    std::function<int(int dirFd, const char *path, open_how *how, std::size_t size)> openat2;
 
     static PosixCalls system();
 };

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <utility>
 
 namespace kelvaro::engine {
@@ -120,6 +121,34 @@ SysResult<Folder> PosixFileSystem::openSubfolder(const Folder &parent, const std
     return openFolderAt(parent.id(), name, kFolderFlags | O_NOFOLLOW, joinPath(parent.path(), name));
 }
 
+SysResult<Folder> PosixFileSystem::openBelow(const Folder &parent, const std::vector<std::string> &names)
+{
+    if (names.empty())
+        return SysStatus::failure(EINVAL);
+    std::string way;
+    std::string path = parent.path();
+    for (const std::string &name : names) {
+        if (!isPlainName(name))
+            return SysStatus::failure(EINVAL);
+        way += (way.empty() ? "" : "/") + name;
+        path = joinPath(path, name);
+    }
+    // One call for the whole way, where the kernel has it: a link anywhere on it is refused as a step at a time
+    // refuses one, without each folder on the way being opened and closed, each a round trip on a network share.
+    open_how how{};
+    how.flags = kFolderFlags | O_NOFOLLOW;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const int fd = m_calls.openat2(parent.id(), way.c_str(), &how, sizeof how);
+    if (fd >= 0)
+        return Folder(*this, fd, std::move(path));
+    // A kernel older than openat2, or a sandbox that forbids it; a way longer than a path may be, though each name on
+    // it is short enough for a step; or a link on the way, which a step at a time tells with the errno that the user
+    // is shown whichever way the kernel takes.
+    if (errno == ENOSYS || errno == EPERM || errno == ENAMETOOLONG || errno == ELOOP)
+        return FileSystem::openBelow(parent, names);
+    return SysStatus::failure(errno);
+}
+
 SysResult<FileState> PosixFileSystem::folderState(const Folder &folder)
 {
     struct stat st
@@ -127,13 +156,19 @@ SysResult<FileState> PosixFileSystem::folderState(const Folder &folder)
     };
     if (m_calls.fstat(folder.id(), &st) != 0)
         return SysStatus::failure(errno);
-    FileState state = stateOf(st);
+    return stateOf(st);
+}
+
+SysResult<FileState> PosixFileSystem::folderIdentity(const Folder &folder)
+{
+    SysResult<FileState> state = folderState(folder);
     // Not every file system keeps a creation time; without one the folder is known by device and inode.
     struct statx born
     {
     };
-    if (m_calls.statx(folder.id(), "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 && (born.stx_mask & STATX_BTIME) != 0)
-        state.bornNs = std::int64_t(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec;
+    if (state && m_calls.statx(folder.id(), "", AT_EMPTY_PATH, STATX_BTIME, &born) == 0 &&
+        (born.stx_mask & STATX_BTIME) != 0)
+        state->bornNs = std::int64_t(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec;
     return state;
 }
 

@@ -21,7 +21,9 @@ public:
 
     SysResult<Folder> openFolder(const std::string &path) override;
     SysResult<Folder> openSubfolder(const Folder &parent, const std::string &name) override;
+    SysResult<Folder> openBelow(const Folder &parent, const std::vector<std::string> &names) override;
     SysResult<FileState> folderState(const Folder &folder) override;
+    SysResult<FileState> folderIdentity(const Folder &folder) override;
     SysStatus list(const Folder &folder, Listing &out) override;
     SysResult<FileState> fileState(const Folder &folder, const std::string &name) override;
     unsigned readSlots() const override { return kReadsInFlight; }

@@ -78,7 +78,7 @@ private:
 void Pass::run()
 {
     SysResult<Folder> folder = m_fs.openFolder(m_session.workPath);
-    SysResult<FileState> identity = folder ? m_fs.folderState(*folder) : folder.status();
+    SysResult<FileState> identity = folder ? m_fs.folderIdentity(*folder) : folder.status();
     // A folder swapped for another since the question is not the folder the user said yes to.
     if (identity && m_plan.state == RenamePlan::State::Ready && m_plan.journals &&
         (!identity->sameFile(m_plan.identity) || identity->bornNs != m_plan.identity.bornNs))
@@ -295,7 +295,7 @@ RenamePlan planRename(const Session &session, FileSystem &fs, JournalStore *stor
     for (std::size_t i = 0; i < session.table.rowCount(); ++i)
         plan.files += session.inScope(i) ? 1 : 0;
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    const SysResult<FileState> identity = folder ? fs.folderIdentity(*folder) : folder.status();
     if (!identity) {
         plan.state = RenamePlan::State::FolderUnreadable;
         plan.error = identity.error();

@@ -56,6 +56,14 @@ TextClues cluesFor(const Id3v1Text &text, const TitleRules &rules)
     return cluesOf(text.title, text.artist, text.album);
 }
 
+// A Latin-1 frame's title is the tags' code page as much as an ID3v1 title is, and it is in hand.
+TextClues cluesFor(const Id3v2Title &frame, const TitleRules &rules)
+{
+    if (rules.encoding == TagEncoding::Big5 || frame.encoding != Id3v2Title::Encoding::Latin1)
+        return {};
+    return cluesOf(frame.bytes, {}, {});
+}
+
 // A title that is text in no reading is no better than none: the ID3v1 title stands in when there is one.
 // Without one, the reason stays this title's, not "no tag".
 void fallBackTo(const SongTitle &standard, SongTitle &title)
@@ -82,6 +90,7 @@ SysResult<FileTitle> readFromFrame(ReadSlot &file, std::int64_t size, const Titl
 {
     FileTitle read;
     read.title = frameTitle(frame, firstCodePage(rules));
+    read.clues = cluesFor(frame, rules);
     if (rules.encoding == TagEncoding::Auto && frame.encoding == Id3v2Title::Encoding::Latin1 &&
         hasHighBytes(frame.bytes)) {
         SongTitle big5 = frameTitle(frame, CodePage::Big5);
@@ -93,7 +102,8 @@ SysResult<FileTitle> readFromFrame(ReadSlot &file, std::int64_t size, const Titl
     SysResult<FileTitle> standard = readV1(file, size, rules);
     if (!standard)
         return standard.status();
-    read.clues = std::move(standard->clues);
+    if (standard->clues.doubleByte)
+        read.clues = std::move(standard->clues);
     const SongTitle big5Standard = standard->readAs(CodePage::Big5);
     if (read.big5)
         fallBackTo(big5Standard, *read.big5);

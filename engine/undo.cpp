@@ -143,7 +143,7 @@ UndoPlan planUndo(const Session &session, FileSystem &fs, JournalStore &store)
 {
     UndoPlan plan;
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    const SysResult<FileState> identity = folder ? fs.folderIdentity(*folder) : folder.status();
     if (!identity) {
         plan.state = UndoPlan::State::FolderUnreadable;
         plan.error = identity.error();
@@ -236,7 +236,7 @@ UndoOutcome runUndo(const Session &session, FileSystem &fs, UndoPlan &plan, cons
 {
     UndoOutcome outcome;
     const SysResult<Folder> folder = fs.openFolder(session.workPath);
-    const SysResult<FileState> identity = folder ? fs.folderState(*folder) : folder.status();
+    const SysResult<FileState> identity = folder ? fs.folderIdentity(*folder) : folder.status();
     if (!identity || !identity->sameFile(plan.identity) || identity->bornNs != plan.identity.bornNs) {
         outcome.folderError = identity ? ESTALE : identity.error();
         return outcome;

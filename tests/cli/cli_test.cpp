@@ -677,29 +677,39 @@ struct Library
 
 } // namespace
 
+// The same with or without openat2 (an older kernel, a sandbox): a way below a FOLDER is then taken a step at a time.
 TEST_F(Cli, TreeShowsEachFolderWithMusicOnceInNaturalOrder)
 {
     Library library;
     const std::string root = library.root.path();
-    const Result r = runCli({"--recursive", "--number", "seq", root});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, root +
-                         "/artist/album2:\n"
-                         "1.mp3  →  01晴天.mp3\n"
-                         "2.mp3  →  02七里香.mp3\n"
-                         "\n" +
-                         root +
-                         "/artist/album10:\n"
-                         "1.mp3  →  01夜曲.mp3\n");
+    for (const int openat2 : {0, ENOSYS, EPERM}) {
+        SCOPED_TRACE(openat2 == 0 ? "openat2" : std::string("openat2 answers ") + std::strerror(openat2));
+        const auto kernel = [openat2](kelvaro::cli::Environment &env) {
+            if (openat2 != 0)
+                env.fileSystem = [openat2](const std::string &) {
+                    return std::make_unique<PosixFileSystem>(callsWithOpenat2(openat2));
+                };
+        };
+        const Result r = runCli({"--recursive", "--number", "seq", root}, {}, false, kernel);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, root +
+                             "/artist/album2:\n"
+                             "1.mp3  →  01晴天.mp3\n"
+                             "2.mp3  →  02七里香.mp3\n"
+                             "\n" +
+                             root +
+                             "/artist/album10:\n"
+                             "1.mp3  →  01夜曲.mp3\n");
 
-    const Result rows = runCli({"--recursive", "--json", root});
-    EXPECT_EQ(jsonLines(rows.out),
-              (std::vector<json>{
-                  {{"folder", root + "/artist/album2"}, {"name", "1.mp3"}, {"preview", "晴天.mp3"}},
-                  {{"folder", root + "/artist/album2"}, {"name", "2.mp3"}, {"preview", "七里香.mp3"}},
-                  {{"folder", root + "/artist/album10"}, {"name", "1.mp3"}, {"preview", "夜曲.mp3"}},
-              }));
+        const Result rows = runCli({"--recursive", "--json", root}, {}, false, kernel);
+        EXPECT_EQ(jsonLines(rows.out),
+                  (std::vector<json>{
+                      {{"folder", root + "/artist/album2"}, {"name", "1.mp3"}, {"preview", "晴天.mp3"}},
+                      {{"folder", root + "/artist/album2"}, {"name", "2.mp3"}, {"preview", "七里香.mp3"}},
+                      {{"folder", root + "/artist/album10"}, {"name", "1.mp3"}, {"preview", "夜曲.mp3"}},
+                  }));
+    }
 }
 
 TEST_F(Cli, SeveralFoldersEachGetTheirOwnTableNumberingAndCounts)

@@ -136,6 +136,19 @@ inline std::string unhex(const std::string &digits)
     return bytes;
 }
 
+// The system's calls where openat2 answers `error` (ENOSYS from an older kernel, EPERM from a sandbox), or the
+// real ones for 0: every way below a FOLDER is then taken a step at a time.
+inline PosixCalls callsWithOpenat2(int error)
+{
+    PosixCalls calls = PosixCalls::system();
+    if (error != 0)
+        calls.openat2 = [error](int, const char *, open_how *, std::size_t) {
+            errno = error;
+            return -1;
+        };
+    return calls;
+}
+
 // The real file system with what a test needs to inject around it.
 class TestFileSystem final : public ForwardingFileSystem
 {

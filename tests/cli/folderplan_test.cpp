@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -119,6 +121,43 @@ TEST(FolderPlan, FoldersAreReachedAlongTheirRoute)
     ASSERT_EQ(::stat(root.file("r/a/b").c_str(), &st), 0);
     ASSERT_TRUE(deepest.route.identity);
     EXPECT_EQ(deepest.route.identity->inode, st.st_ino);
+}
+
+// Who a folder is and which folders it holds come from one look through one handle: on a network share each
+// look is a round trip, and a folder swapped in between can never lend its listing to another's identity.
+TEST(FolderPlan, TheWalkLooksAtEachFolderOnce)
+{
+    TempDir root;
+    for (const char *folder : {"r", "r/a", "r/a/x", "r/b"})
+        ::mkdir(root.file(folder).c_str(), 0755);
+    std::mutex mutex;
+    std::map<std::string, int> looks;
+    std::istringstream in;
+    std::ostringstream out;
+    Environment env(in, out, out);
+    env.fileSystem = [&](const std::string &folder) {
+        const std::lock_guard lock(mutex);
+        ++looks[folder];
+        return std::make_unique<CutListing>(false);
+    };
+    Options options;
+    options.folders = {root.file("r")};
+    options.recursive = true;
+    options.jobs = 3;
+    const FolderPlan result = kelvaro::cli::planFolders(options, env);
+    EXPECT_EQ(described(result),
+              (std::vector<std::string>{root.file("r") + "+", root.file("r/a"), root.file("r/a/x"), root.file("r/b")}));
+    EXPECT_EQ(looks, (std::map<std::string, int>{
+                         {root.file("r"), 1}, {root.file("r/a"), 1}, {root.file("r/a/x"), 1}, {root.file("r/b"), 1}}));
+    for (const Folder &folder : result.folders) {
+        SCOPED_TRACE(folder.path);
+        struct stat st
+        {
+        };
+        ASSERT_EQ(::stat(folder.path.c_str(), &st), 0);
+        ASSERT_TRUE(folder.route.identity);
+        EXPECT_EQ(folder.route.identity->inode, st.st_ino);
+    }
 }
 
 TEST(FolderPlan, AFolderReachedTwiceIsTakenOnceWhereItComesFirst)

@@ -221,40 +221,50 @@ TEST(CliInterrupt, AFileChangedWhileTheQuestionWaitsKeepsItsName)
 }
 
 // A folder swapped, after the walk found it, for a link to another one or for another folder itself:
-// nothing moves in the other folder.
+// nothing moves in the other folder, and the folder fails alone with the same message whether its way is taken in
+// one call or, without openat2, a step at a time.
 TEST(CliInterrupt, AFolderSwappedAfterTheWalkMovesNothingElsewhere)
 {
     for (const bool byLink : {true, false}) {
-        SCOPED_TRACE(byLink ? "a link" : "another folder");
-        TempDir root;
-        TempDir elsewhere;
-        TempDir state;
-        const std::string album = makeFolder(root, "album");
-        const std::string other = makeFolder(elsewhere, "other");
-        writeIn(album, "01.mp3", tagged("晴天"));
-        writeIn(other, "01.mp3", tagged("别处"));
-        const auto swap = [&](kelvaro::cli::Environment &env) {
-            env.journalRoot = state.path();
-            env.fileSystem = [&, swapped = false](const std::string &folder) mutable {
-                if (folder == album && !swapped) {
-                    // The walk listed the root first; this is the job's own file system, made once it starts.
-                    swapped = true;
-                } else if (folder == album) {
-                    std::filesystem::rename(album, root.file("moved"));
-                    if (byLink)
-                        std::filesystem::create_directory_symlink(other, album);
-                    else
-                        std::filesystem::rename(other, album);
-                }
-                return std::make_unique<TestFileSystem>();
+        std::string firstErr;
+        for (const int openat2 : {0, ENOSYS}) {
+            SCOPED_TRACE(std::string(byLink ? "a link" : "another folder") + (openat2 == 0 ? "" : ", no openat2"));
+            TempDir root;
+            TempDir elsewhere;
+            TempDir state;
+            const std::string album = makeFolder(root, "album");
+            const std::string other = makeFolder(elsewhere, "other");
+            writeIn(album, "01.mp3", tagged("晴天"));
+            writeIn(other, "01.mp3", tagged("别处"));
+            const auto swap = [&](kelvaro::cli::Environment &env) {
+                env.journalRoot = state.path();
+                env.fileSystem = [&, swapped = false](const std::string &folder) mutable {
+                    if (folder == album && !swapped) {
+                        // The walk listed the root first; this is the job's own file system, made once it starts.
+                        swapped = true;
+                    } else if (folder == album) {
+                        std::filesystem::rename(album, root.file("moved"));
+                        if (byLink)
+                            std::filesystem::create_directory_symlink(other, album);
+                        else
+                            std::filesystem::rename(other, album);
+                    }
+                    return std::make_unique<PosixFileSystem>(callsWithOpenat2(openat2));
+                };
             };
-        };
-        const Result r = runCli({"-r", "-j1", "--rename", "--yes", root.path()}, {}, false, swap);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("'" + album + "'"), std::string::npos) << r.err;
-        const std::string otherNow = byLink ? other : album;
-        EXPECT_EQ(namesIn(otherNow), std::vector<std::string>{"01.mp3"}) << "nothing moved in the other folder";
-        EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"01.mp3"});
+            const Result r = runCli({"-r", "-j1", "--rename", "--yes", root.path()}, {}, false, swap);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("'" + album + "'"), std::string::npos) << r.err;
+            std::string err = r.err;
+            for (std::size_t at; (at = err.find(root.path())) != std::string::npos;)
+                err.replace(at, root.path().size(), "ROOT");
+            if (firstErr.empty())
+                firstErr = err;
+            EXPECT_EQ(err, firstErr);
+            const std::string otherNow = byLink ? other : album;
+            EXPECT_EQ(namesIn(otherNow), std::vector<std::string>{"01.mp3"}) << "nothing moved in the other folder";
+            EXPECT_EQ(namesIn(root.file("moved")), std::vector<std::string>{"01.mp3"});
+        }
     }
 }
 

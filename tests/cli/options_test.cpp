@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+using kelvaro::cli::kDefaultJobs;
 using kelvaro::cli::Options;
 using kelvaro::cli::parseCommandLine;
 using kelvaro::cli::UsageProblem;
@@ -51,39 +52,44 @@ struct Rejected
 TEST(Options, AcceptedCommandLines)
 {
     const Accepted cases[] = {
-        {{"a"}, {.jobs = kProcessors, .folders = {"a"}}},
-        {{"b", "a"}, {.jobs = kProcessors, .folders = {"b", "a"}}},
-        {{"--number", "old", "a"}, {.numbering = Numbering::FromOldName, .jobs = kProcessors, .folders = {"a"}}},
-        {{"--number=seq", "a"}, {.numbering = Numbering::Sequence, .jobs = kProcessors, .folders = {"a"}}},
-        {{"--number=seq", "--number", "none", "a"}, {.jobs = kProcessors, .folders = {"a"}}},
+        {{"a"}, {.jobs = kDefaultJobs, .folders = {"a"}}},
+        {{"b", "a"}, {.jobs = kDefaultJobs, .folders = {"b", "a"}}},
+        {{"--number", "old", "a"}, {.numbering = Numbering::FromOldName, .jobs = kDefaultJobs, .folders = {"a"}}},
+        {{"--number=seq", "a"}, {.numbering = Numbering::Sequence, .jobs = kDefaultJobs, .folders = {"a"}}},
+        {{"--number=seq", "--number", "none", "a"}, {.jobs = kDefaultJobs, .folders = {"a"}}},
         {{"--select", "x.mp3", "--select=y", "a"},
-         {.select = true, .selected = {"x.mp3", "y"}, .jobs = kProcessors, .folders = {"a"}}},
-        {{"--select=", "a"}, {.select = true, .selected = {""}, .jobs = kProcessors, .folders = {"a"}}},
+         {.select = true, .selected = {"x.mp3", "y"}, .jobs = kDefaultJobs, .folders = {"a"}}},
+        {{"--select=", "a"}, {.select = true, .selected = {""}, .jobs = kDefaultJobs, .folders = {"a"}}},
         {{"-rj4", "a"}, {.recursive = true, .jobs = 4, .folders = {"a"}}},
         {{"-j", "2", "--recursive", "a"}, {.recursive = true, .jobs = 2, .folders = {"a"}}},
         {{"--jobs=000005", "a"}, {.jobs = 5, .folders = {"a"}}},
         {{"--jobs", "999999", "a"}, {.jobs = 256, .folders = {"a"}}},
         {{"--rename", "--yes", "--json", "a"},
-         {.jobs = kProcessors, .rename = true, .yes = true, .json = true, .folders = {"a"}}},
-        {{"--rename", "a"}, {.jobs = kProcessors, .rename = true, .folders = {"a"}}, true},
-        {{"--", "-a", "--json", "--"}, {.jobs = kProcessors, .folders = {"-a", "--json", "--"}}},
-        {{"-", "a"}, {.jobs = kProcessors, .folders = {"-", "a"}}},
+         {.jobs = kDefaultJobs, .rename = true, .yes = true, .json = true, .folders = {"a"}}},
+        {{"--rename", "a"}, {.jobs = kDefaultJobs, .rename = true, .folders = {"a"}}, true},
+        {{"--", "-a", "--json", "--"}, {.jobs = kDefaultJobs, .folders = {"-a", "--json", "--"}}},
+        {{"-", "a"}, {.jobs = kDefaultJobs, .folders = {"-", "a"}}},
         // Help needs no folder and passes every check between options.
-        {{"--help"}, {.jobs = kProcessors, .help = true}},
+        {{"--help"}, {.jobs = kDefaultJobs, .help = true}},
         {{"-rh", "--yes", "--select", "x", "a", "b"},
          {.select = true,
           .selected = {"x"},
           .recursive = true,
-          .jobs = kProcessors,
+          .jobs = kDefaultJobs,
           .yes = true,
           .help = true,
           .folders = {"a", "b"}}},
-        {{"--rename", "--help"}, {.jobs = kProcessors, .rename = true, .help = true}},
+        {{"--rename", "--help"}, {.jobs = kDefaultJobs, .rename = true, .help = true}},
         // So does --version.
-        {{"--version"}, {.jobs = kProcessors, .version = true}},
+        {{"--version"}, {.jobs = kDefaultJobs, .version = true}},
         {{"--yes", "--select", "x", "--version", "a", "b"},
-         {.select = true, .selected = {"x"}, .jobs = kProcessors, .yes = true, .version = true, .folders = {"a", "b"}}},
-        {{"--", "--version"}, {.jobs = kProcessors, .folders = {"--version"}}},
+         {.select = true,
+          .selected = {"x"},
+          .jobs = kDefaultJobs,
+          .yes = true,
+          .version = true,
+          .folders = {"a", "b"}}},
+        {{"--", "--version"}, {.jobs = kDefaultJobs, .folders = {"--version"}}},
     };
     for (const Accepted &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -93,13 +99,14 @@ TEST(Options, AcceptedCommandLines)
     }
 }
 
-TEST(Options, TheDefaultJobCountIsTheNumberOfProcessorsAndAtLeastOne)
+// Folders wait on their device more than on processors: many are in hand at once however few the processors.
+TEST(Options, TheDefaultJobCountIsSixteenOrTheNumberOfProcessorsIfMore)
 {
-    for (const unsigned processors : {0u, 1u, 7u, 512u}) {
+    for (const auto &[processors, jobs] : {std::pair{0u, 16u}, {1u, 16u}, {7u, 16u}, {16u, 16u}, {512u, 512u}}) {
         SCOPED_TRACE(processors);
         const auto parsed = parseCommandLine({"a"}, false, processors);
         ASSERT_TRUE(std::holds_alternative<Options>(parsed));
-        EXPECT_EQ(std::get<Options>(parsed).jobs, std::max(processors, 1u));
+        EXPECT_EQ(std::get<Options>(parsed).jobs, jobs);
         EXPECT_EQ(std::get<Options>(parseCommandLine({"-j1", "a"}, false, processors)).jobs, 1u);
     }
 }

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "engine/posixcalls.h"
 #include "engine/posixfs.h"
 #include "engine/scan.h"
 #include "engine/session.h"
@@ -8,10 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <linux/openat2.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace kelvaro::engine;
 using namespace kelvaro::testing;
@@ -21,6 +28,25 @@ namespace {
 std::string tagged(const std::string &utf8Title)
 {
     return mp3WithTag(titleField(gbk(utf8Title)));
+}
+
+// The kernels a way below a folder meets: one with openat2 (0), and ones without it or whose sandbox forbids it
+// (the errno it answers with), so that every way is taken a step at a time.
+constexpr int kKernels[] = {0, ENOSYS, EPERM};
+
+// The system's calls as a kernel `kernel` of kKernels makes them, counting the calls of openat2.
+PosixCalls callsOfKernel(int kernel, int &openat2Calls)
+{
+    PosixCalls calls = PosixCalls::system();
+    calls.openat2 = [kernel, &openat2Calls, real = calls.openat2](int dirFd, const char *path, open_how *how,
+                                                                  std::size_t size) {
+        ++openat2Calls;
+        if (kernel == 0)
+            return real(dirFd, path, how, size);
+        errno = kernel;
+        return -1;
+    };
+    return calls;
 }
 
 } // namespace
@@ -109,6 +135,95 @@ TEST(PosixFileSystem, FailuresCarryTheirErrno)
     EXPECT_TRUE(fs.close(0));
 }
 
+// A way below a folder is taken in one call where the kernel can, with the same outcome as a step at a time: the
+// folder at its end, or the failure of the step that fails, never a folder reached through a link.
+TEST(PosixFileSystem, AWayBelowAFolderNeverGoesThroughALink)
+{
+    TempDir dir;
+    for (const char *folder : {"a", "a/b", "a/b/c", "elsewhere", "elsewhere/c"})
+        std::filesystem::create_directory(dir.file(folder));
+    dir.write("a/song.mp3", tagged("Song"));
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("a/link"));
+    std::filesystem::create_directory_symlink(dir.file("a/b/c"), dir.file("a/b/last"));
+    constexpr int kLink = -1; // what opening a link as a folder without following it says
+    struct Case
+    {
+        std::vector<std::string> way;
+        int error; // 0: it opens a/b/c
+    };
+    const Case cases[] = {
+        {{"a", "b", "c"}, 0},
+        {{"a", "link", "c"}, kLink},
+        {{"a", "b", "last"}, kLink},
+        {{"a", "song.mp3", "c"}, ENOTDIR},
+        {{"a", "missing", "c"}, ENOENT},
+        {{"a", "..", "a"}, EINVAL},
+        {{}, EINVAL},
+    };
+    struct stat end
+    {
+    };
+    ASSERT_EQ(::stat(dir.file("a/b/c").c_str(), &end), 0);
+    const int linkError = ::open(dir.file("a/link").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW) < 0 ? errno : 0;
+    ASSERT_NE(linkError, 0);
+    for (const int kernel : kKernels) {
+        SCOPED_TRACE(kernel == 0 ? "openat2" : std::string("openat2 answers ") + std::strerror(kernel));
+        int calls = 0;
+        PosixFileSystem fs(callsOfKernel(kernel, calls));
+        const SysResult<Folder> top = fs.openFolder(dir.path());
+        ASSERT_TRUE(top);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.way));
+            const SysResult<Folder> opened = fs.openBelow(*top, c.way);
+            EXPECT_EQ(opened.error(), c.error == kLink ? linkError : c.error);
+            if (!opened)
+                continue;
+            EXPECT_EQ(opened->path(), dir.file("a/b/c"));
+            EXPECT_EQ(fs.folderState(*opened)->inode, end.st_ino);
+        }
+        EXPECT_EQ(calls, 5) << "one call a way, none for names that could leave the folder";
+    }
+}
+
+// A deep folder's way from the FOLDER given can be longer than one path may be (PATH_MAX), though each name on it
+// is short: it still opens, as it does a step at a time.
+TEST(PosixFileSystem, AWayLongerThanAPathStillOpens)
+{
+    TempDir dir;
+    const std::vector<std::string> way(20, std::string(250, 'd'));
+    // Made and removed through handles: no path reaches the bottom.
+    std::vector<int> fds{::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    for (const std::string &name : way) {
+        ASSERT_EQ(::mkdirat(fds.back(), name.c_str(), 0755), 0);
+        fds.push_back(::openat(fds.back(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_GE(fds.back(), 0);
+    }
+    struct stat bottom
+    {
+    };
+    ASSERT_EQ(::fstat(fds.back(), &bottom), 0);
+    for (const int kernel : kKernels) {
+        SCOPED_TRACE(kernel == 0 ? "openat2" : std::string("openat2 answers ") + std::strerror(kernel));
+        int calls = 0;
+        PosixFileSystem fs(callsOfKernel(kernel, calls));
+        // No test stops before the tree below is taken down again.
+        const SysResult<Folder> top = fs.openFolder(dir.path());
+        SysResult<Folder> opened = top.status();
+        if (top)
+            opened = fs.openBelow(*top, way);
+        EXPECT_TRUE(opened) << std::strerror(opened.error());
+        if (opened) {
+            EXPECT_EQ(fs.folderState(*opened)->inode, bottom.st_ino);
+        }
+        EXPECT_EQ(calls, 1);
+    }
+    for (std::size_t i = way.size(); i > 0; --i) {
+        ::close(fds[i]);
+        EXPECT_EQ(::unlinkat(fds[i - 1], way[i - 1].c_str(), AT_REMOVEDIR), 0);
+    }
+    ::close(fds.front());
+}
+
 // Each slot holds a file of its own, and a slot the file system does not have holds none.
 TEST(PosixFileSystem, ReadSlotsHoldAFileEach)
 {
@@ -180,6 +295,35 @@ TEST(PosixFileSystem, AnOpenFolderStaysTheFolderItOpened)
     EXPECT_EQ(fs.move(*album, "1.mp3", "Song.mp3", ".kelvaro-t").status, MoveStatus::Moved);
     EXPECT_TRUE(std::filesystem::exists(dir.file("moved/Song.mp3")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("elsewhere/1.mp3"))) << "nothing moved in the other folder";
+}
+
+// A look at a folder within a run costs one call: only the identity a journal keeps asks for its creation time.
+TEST(PosixFileSystem, OnlyAFoldersIdentityAsksForItsCreationTime)
+{
+    TempDir dir;
+    int asked = 0;
+    PosixCalls calls = PosixCalls::system();
+    calls.statx = [&asked](int dirFd, const char *path, int flags, unsigned mask, struct statx *out) {
+        ++asked;
+        return ::statx(dirFd, path, flags, mask, out);
+    };
+    PosixFileSystem fs(calls);
+    const SysResult<Folder> folder = fs.openFolder(dir.path());
+    ASSERT_TRUE(folder);
+    const SysResult<FileState> state = fs.folderState(*folder);
+    ASSERT_TRUE(state);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(state->bornNs, -1);
+
+    const SysResult<FileState> identity = fs.folderIdentity(*folder);
+    ASSERT_TRUE(identity);
+    EXPECT_TRUE(identity->sameFile(*state));
+    struct statx born
+    {
+    };
+    if (::statx(AT_FDCWD, dir.path().c_str(), 0, STATX_BTIME, &born) != 0 || (born.stx_mask & STATX_BTIME) == 0)
+        GTEST_SKIP() << "this file system keeps no creation times";
+    EXPECT_EQ(identity->bornNs, std::int64_t(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec);
 }
 
 // A disk that fails in the middle of a tag: the bytes before the failure are no tag of their own, and the row

@@ -298,12 +298,20 @@ TEST_F(UndoHolds, AJournalOfAnotherFolderIsNeverApplied)
     writeAlbum(2);
     PosixFileSystem fs;
     ASSERT_EQ(rename(fs).renamed, 2);
+    struct statx born
+    {
+    };
+    if (::statx(AT_FDCWD, dir.path().c_str(), 0, STATX_BTIME, &born) != 0 || (born.stx_mask & STATX_BTIME) == 0)
+        GTEST_SKIP() << "this file system keeps no creation times";
     const std::string path = placeOf(dir) + "/" + journals(dir).back();
     std::string text = readFile(path);
     // The same place on the disk, created at another time: what a reused inode looks like.
     const std::size_t folderLine = text.find("folder ");
     const std::size_t lineEnd = text.find('\n', folderLine);
     std::string record = text.substr(folderLine, text.rfind(' ', lineEnd) - folderLine);
+    EXPECT_EQ(record.substr(record.rfind(' ') + 1),
+              std::to_string(std::int64_t(born.stx_btime.tv_sec) * 1'000'000'000 + born.stx_btime.tv_nsec))
+        << "the pass's journal knows the folder by its creation time too";
     record = record.substr(0, record.rfind(' ')) + " 5";
     text.replace(folderLine, lineEnd + 1 - folderLine, journalLine(record));
     std::filesystem::remove(path);
@@ -311,8 +319,6 @@ TEST_F(UndoHolds, AJournalOfAnotherFolderIsNeverApplied)
 
     const Snapshot renamed = snapshot(dir);
     UndoPlan plan = planUndo(sessionOf(dir), fs, store);
-    if (plan.identity.bornNs < 0)
-        GTEST_SKIP() << "this file system keeps no creation times";
     EXPECT_EQ(plan.state, UndoPlan::State::OtherFolder);
     EXPECT_EQ(plan.passFolder, dir.path());
     EXPECT_EQ(snapshot(dir), renamed) << "nothing moved";
