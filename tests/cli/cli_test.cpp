@@ -7,6 +7,7 @@
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "tests/cli/clitesting.h"
+#include "tests/support/big5album.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
@@ -454,16 +455,19 @@ TEST_F(Cli, PreviewGivesEachFileThatWouldNotBeRenamedItsReasonAndExitsZero)
     EXPECT_EQ(runCli({"--select", "01.mp3", "--select", "08.mp3", dir.path()}).err, expectedLines[0] + "\n");
 }
 
-// An album from Taiwan, its titles in Big5 as the tags hold them: the code page chosen decides every name, and
-// under GBK each file says what would read it.
+// An album from Hong Kong and Taiwan, titles, singers and albums in Big5 as the tags hold them: the code page
+// chosen decides every name, and under GBK each file says what would read it.
 TEST_F(Cli, EncodingDecidesTheNamesAndGbkPointsToIt)
 {
     const std::vector<std::string> titles = {"甜蜜蜜", "月亮代表我的心", "鐵血丹心", "晴天", "流星雨"};
     std::vector<std::string> files;
     std::vector<std::string> right;
     for (std::size_t i = 0; i < titles.size(); ++i) {
+        const auto song = std::find_if(big5Songs().begin(), big5Songs().end(),
+                                       [&](const TaggedSong &s) { return s.title == titles[i]; });
+        ASSERT_NE(song, big5Songs().end()) << titles[i];
         files.push_back("0" + std::to_string(i + 1) + ".mp3");
-        dir.write(files.back(), mp3WithTag(titleField(encoded(titles[i], "BIG5"))));
+        dir.write(files.back(), mp3WithSong(*song, "BIG5"));
         right.push_back(titles[i] + ".mp3");
     }
     // What GBK makes of the same bytes: one pair it does not define, and text that is no title.
