@@ -72,6 +72,7 @@ std::unique_ptr<engine::Session> FolderJob::list(const Folder &folder, Stage sta
     session->numbering = m_options.numbering;
     session->scope = m_options.select ? engine::Scope::Selected : engine::Scope::All;
     session->preferId3v2 = m_options.id3v2;
+    session->encoding = m_options.encoding;
     // A title is worth keeping only for a closing table that shows new names; the pass after the question
     // goes by the states its preview kept.
     session->passMayFollow = stage != Stage::Preview;

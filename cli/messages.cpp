@@ -27,6 +27,9 @@ std::string errorText(int error)
 // What the line says of the file before the reason; a preview speaks of what the pass would do.
 std::string_view verbFor(engine::RowStatus status, bool preview)
 {
+    // A preview tells a row it renames only what it read the row's tags in.
+    if (status == engine::RowStatus::Renamed)
+        return "would be renamed";
     if (status == engine::RowStatus::AlreadyNamed)
         return preview ? "would keep its name" : "keeps its name";
     if (status == engine::RowStatus::LeftUnderTwoNames)
@@ -44,6 +47,22 @@ std::string_view previewedName(const engine::FileTable &table, std::size_t row)
 {
     const std::string_view name = table.List2[row];
     return name == engine::kPreviewFailed ? std::string_view() : name;
+}
+
+// Which code page a row's tags were read in and why, where a user may want to know or to change it.
+std::string_view noteText(engine::ReadingNote note)
+{
+    switch (note) {
+    case engine::ReadingNote::None:
+        break;
+    case engine::ReadingNote::LooksBig5:
+        return "the tags look like Big5 (Traditional Chinese) text; --encoding big5 or auto reads them";
+    case engine::ReadingNote::ReadAsBig5:
+        return "read as Big5: the tags look like Big5 (Traditional Chinese) text";
+    case engine::ReadingNote::ReadAsGbk:
+        return "read as GBK: the tags do not look like Big5 (Traditional Chinese) text";
+    }
+    return {};
 }
 
 std::string fileOf(const Folder &folder, const std::string &name, bool severalFolders)
@@ -363,7 +382,11 @@ std::string previewReason(const engine::FileTable &table, std::size_t row)
     if (row >= table.facts.size() || !table.facts[row].inScope)
         return {};
     const engine::RowFact &fact = table.facts[row];
-    return reasonFor(fact.status, fact.error, previewedName(table, row));
+    const std::string reason = reasonFor(fact.status, fact.error, previewedName(table, row));
+    const std::string_view note = noteText(engine::readingNote(table, row));
+    if (note.empty() || reason.empty())
+        return reason + std::string(note);
+    return reason + "; " + std::string(note);
 }
 
 void rowReasons(const Folder &folder, const engine::RenameOutcome &pass, bool severalFolders, Output &err)

@@ -78,7 +78,8 @@ std::string storeMessage(const Folder &folder, const engine::StoreProblem &probl
 // for Renamed. `newName` is the name the row gets, empty when it has none.
 std::string reasonFor(engine::RowStatus status, int error, std::string_view newName, std::string_view leftOver = {});
 
-// The reason of row `row` of a previewed table; empty for a row out of scope or one that would be renamed.
+// The reason of row `row` of a previewed table, then what the row says of the code page its tags were read in;
+// empty for a row out of scope, and for one that would be renamed with nothing to say of its tags.
 std::string previewReason(const engine::FileTable &table, std::size_t row);
 
 // One line for each file of the pass that kept its name, with the reason, in table order. With several

@@ -51,7 +51,7 @@ bool splitLongOption(std::string_view arg, std::string_view &name, std::optional
 
 bool takesValue(std::string_view name)
 {
-    return name == "--number" || name == "--select" || name == "--jobs";
+    return name == "--number" || name == "--select" || name == "--jobs" || name == "--encoding";
 }
 
 // One pass over the arguments; the first problem ends it.
@@ -183,6 +183,11 @@ std::optional<std::string> Parser::applyValue(std::string_view name, const std::
         if (!mode)
             return "--number takes none, old or seq, not " + inQuotes(value);
         m_options.numbering = *mode;
+    } else if (name == "--encoding") {
+        const std::optional<engine::TagEncoding> encoding = engine::parseTagEncoding(value);
+        if (!encoding)
+            return "--encoding takes gbk, big5 or auto, not " + inQuotes(value);
+        m_options.encoding = *encoding;
     } else if (name == "--select") {
         m_options.select = true;
         m_options.selected.push_back(value);
@@ -202,8 +207,8 @@ std::optional<UsageProblem> crossCheck(const Options &options, bool stdinIsTermi
         return std::nullopt;
     if (options.folders.empty())
         return UsageProblem{"no folder given"};
-    if (options.undo &&
-        (options.rename || options.select || options.id3v2 || options.numbering != engine::Numbering::None))
+    if (options.undo && (options.rename || options.select || options.id3v2 ||
+                         options.numbering != engine::Numbering::None || options.encoding != engine::TagEncoding::Gbk))
         return UsageProblem{"--undo takes back the last pass as it was; it goes with --yes, --json, -r and -j only"};
     if (options.yes && !options.rename && !options.undo)
         return UsageProblem{"--yes goes with --rename or --undo"};

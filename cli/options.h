@@ -3,6 +3,7 @@
 #define KELVARO_CLI_OPTIONS_H
 
 #include "engine/numbering.h"
+#include "engine/tagencoding.h"
 
 #include <string>
 #include <variant>
@@ -24,8 +25,9 @@ struct Options
     bool recursive = false;
     unsigned jobs = 1; // folders at a time: -j, or else kDefaultJobs or the number of processors if more
     bool rename = false;
-    bool undo = false;  // take back each folder's newest pass not yet undone
-    bool id3v2 = false; // titles from the ID3v2 tag first
+    bool undo = false;                                       // take back each folder's newest pass not yet undone
+    bool id3v2 = false;                                      // titles from the ID3v2 tag first
+    engine::TagEncoding encoding = engine::TagEncoding::Gbk; // the code page of the tags' text
     bool yes = false;
     bool json = false;
     bool help = false;

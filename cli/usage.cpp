@@ -7,12 +7,13 @@ namespace kelvaro::cli {
 
 std::string usage()
 {
-    return R"(Usage: kelvaro-cli [--number none|old|seq] [--id3v2] [--select NAME]... [-r|--recursive]
-                   [-j N|--jobs N] [--rename [--yes]] [--json] [--] FOLDER...
+    return R"(Usage: kelvaro-cli [--number none|old|seq] [--id3v2] [--encoding gbk|big5|auto]
+                   [--select NAME]... [-r|--recursive] [-j N|--jobs N] [--rename [--yes]]
+                   [--json] [--] FOLDER...
        kelvaro-cli --undo [--yes] [-r|--recursive] [-j N|--jobs N] [--json] [--] FOLDER...
        kelvaro-cli --help | --version
 
-Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text).
+Renames the MP3 files of each FOLDER to the song titles of their ID3v1 tags (GBK text, or Big5).
 Without --rename it only shows each file's name beside the name it would get.
 Each folder is a work folder of its own, with its own table, numbering and counts; folders are
 taken in natural order of their paths. With several folders or --recursive, each table has the
@@ -23,7 +24,16 @@ folder as its heading, and folders without MP3 files are left out.
                     old   the two characters before ".mp3" in the old name
                     seq   a running number: 01, 02, ... (counted per folder)
   --id3v2         take a file's title from its ID3v2 tag when it has one (Latin-1 text read
-                  as GBK), else from its ID3v1 tag
+                  as --encoding says), else from its ID3v1 tag
+  --encoding CODE the code page of the tags' text (ID3v1, and ID3v2 text marked Latin-1):
+                    gbk   Simplified Chinese (default)
+                    big5  Traditional Chinese
+                    auto  each folder as Big5 when its tags are recognised as Big5, else as GBK:
+                          some of its ID3v1 text is not GBK, all of it is Big5, and uchardet
+                          names Big5 for it
+                  With gbk, each file of a folder recognised as Big5 says so in its reason;
+                  with auto, each file of a folder read as Big5 says so, and in a folder read
+                  as GBK each file whose title is not text.
   --select NAME   take only the file NAME of FOLDER; repeat for more files. Needs exactly one
                   FOLDER and no --recursive. Without it every MP3 file is taken.
   -r, --recursive each FOLDER and every folder below it; links to folders are not followed
@@ -49,7 +59,8 @@ folder as its heading, and folders without MP3 files are left out.
                   Text is UTF-8; a name that is not UTF-8 is shown decoded as GBK, and its exact
                   bytes follow in "name_hex" (lower-case hex), likewise "preview_hex",
                   "new_name_hex" and "folder_hex": pass those bytes to --select to name the
-                  file. In a preview, a row that would not be renamed carries its "reason".
+                  file. In a preview, a row that would not be renamed, or whose tags' code
+                  page is worth a word, carries its "reason".
   -h, --help      show this help
   --version       show the version
   --              end of the options: every argument after it is a FOLDER
@@ -58,6 +69,8 @@ Each file in scope that was not renamed is named on standard error with the reas
   kelvaro-cli: '3.mp3' not renamed: the file has no tag
 A preview names each file in scope that would not be renamed in the same way, as
   kelvaro-cli: '3.mp3' would not be renamed: the file has no tag
+and a file whose tags' code page is worth a word (see --encoding) says it after "; ", or as
+  kelvaro-cli: '4.mp3' would be renamed: read as Big5: the tags look like Big5 ...
 (with --json the reason is in the row instead). A preview exits 0 all the same. On a
 terminal, a progress line appears on standard error when a run takes longer than a second.
 

@@ -83,7 +83,7 @@ _kelvaro_cli_folder()
         if [[ -z $ended ]]; then
             case $word in
                 --) ended=1 && continue ;;
-                --number | --select | --jobs | -j | -[!-]*j)
+                --number | --encoding | --select | --jobs | -j | -[!-]*j)
                     i=$((i + 1))
                     continue
                     ;;
@@ -161,6 +161,10 @@ _kelvaro_cli()
             _kelvaro_cli_values "$option" "$cur" none old seq
             return
             ;;
+        --encoding)
+            _kelvaro_cli_values "$option" "$cur" gbk big5 auto
+            return
+            ;;
         --select)
             _kelvaro_cli_mp3s "$cur"
             [[ -n $option ]] && COMPREPLY=("${COMPREPLY[@]/#/$option}")
@@ -175,7 +179,7 @@ _kelvaro_cli()
     esac
 
     if [[ $cur == -* ]]; then
-        _kelvaro_cli_values '' "$cur" --number --id3v2 --select -r --recursive -j --jobs --rename --undo --yes --json \
+        _kelvaro_cli_values '' "$cur" --number --id3v2 --encoding --select -r --recursive -j --jobs --rename --undo --yes --json \
             -h --help --version --
         return
     fi

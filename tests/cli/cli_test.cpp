@@ -7,9 +7,11 @@
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "tests/cli/clitesting.h"
+#include "tests/support/big5album.h"
 #include "tests/support/mp3file.h"
 #include "tests/support/tempdir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -451,6 +453,104 @@ TEST_F(Cli, PreviewGivesEachFileThatWouldNotBeRenamedItsReasonAndExitsZero)
             withReason.push_back(row["name"]);
     EXPECT_EQ(withReason, std::vector<std::string>{"01.mp3"}) << "rows out of scope have no reason";
     EXPECT_EQ(runCli({"--select", "01.mp3", "--select", "08.mp3", dir.path()}).err, expectedLines[0] + "\n");
+}
+
+// An album from Hong Kong and Taiwan, titles, singers and albums in Big5 as the tags hold them: the code page
+// chosen decides every name, and under GBK each file says what would read it.
+TEST_F(Cli, EncodingDecidesTheNamesAndGbkPointsToIt)
+{
+    const std::vector<std::string> titles = {"甜蜜蜜", "月亮代表我的心", "鐵血丹心", "晴天", "流星雨"};
+    std::vector<std::string> files;
+    std::vector<std::string> right;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const auto song = std::find_if(big5Songs().begin(), big5Songs().end(),
+                                       [&](const TaggedSong &s) { return s.title == titles[i]; });
+        ASSERT_NE(song, big5Songs().end()) << titles[i];
+        files.push_back("0" + std::to_string(i + 1) + ".mp3");
+        dir.write(files.back(), mp3WithSong(*song, "BIG5"));
+        right.push_back(titles[i] + ".mp3");
+    }
+    // What GBK makes of the same bytes: one pair it does not define, and text that is no title.
+    const std::vector<std::string> asGbk = {"并籩籩.mp3", "转换失败", "臟﹀うみ.mp3", "锤ぱ.mp3", "瑈琍獴.mp3"};
+    const std::string looks = "the tags look like Big5 (Traditional Chinese) text; --encoding big5 or auto reads them";
+    const std::string readAsBig5 = "read as Big5: the tags look like Big5 (Traditional Chinese) text";
+    const std::string notText = "the title is not text (an undefined character or a control character)";
+    const auto table = [&files](const std::vector<std::string> &names) {
+        std::string text;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            text += files[i] + "  →  " + names[i] + "\n";
+        return text;
+    };
+    const auto everyRow = [&files](const std::string &reason, std::size_t notTextRow,
+                                   const std::string &notTextReason) {
+        std::string text;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            text += "kelvaro-cli: '" + files[i] + "' " +
+                    (i == notTextRow ? "would not be renamed: " + notTextReason + "; " : "would be renamed: ") +
+                    reason + "\n";
+        return text;
+    };
+    const struct
+    {
+        std::vector<std::string> options;
+        std::vector<std::string> names;
+        std::string err;
+    } cases[] = {
+        {{}, asGbk, everyRow(looks, 1, notText)},
+        {{"--encoding", "gbk"}, asGbk, everyRow(looks, 1, notText)},
+        {{"--encoding", "big5"}, right, ""},
+        {{"--encoding=auto"}, right, everyRow(readAsBig5, files.size(), "")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "default" : c.options.back());
+        std::vector<std::string> args = c.options;
+        args.push_back(dir.path());
+        const Result r = runCli(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, table(c.names));
+        EXPECT_EQ(r.err, c.err);
+
+        args.insert(args.begin(), "--json");
+        const Result asJson = runCli(args);
+        std::vector<json> rows = jsonLines(asJson.out);
+        ASSERT_EQ(rows.size(), files.size());
+        const std::vector<std::string> reasons = lines(c.err);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i]["preview"], c.names[i]);
+            if (reasons.empty())
+                EXPECT_FALSE(rows[i].contains("reason")) << rows[i];
+            else
+                EXPECT_TRUE(endsWith(reasons[i], ": " + rows[i]["reason"].get<std::string>())) << rows[i];
+        }
+        EXPECT_EQ(asJson.err, "");
+    }
+    EXPECT_EQ(dir.names().size(), files.size()) << "a preview renames nothing";
+
+    // The pass gives the files the names the folder's reading gave them.
+    const Result renamed = runCli({"--rename", "--yes", "--encoding", "auto", dir.path()});
+    EXPECT_EQ(renamed.status, 0) << renamed.err;
+    std::vector<std::string> sortedRight = right;
+    std::sort(sortedRight.begin(), sortedRight.end());
+    EXPECT_EQ(dir.names(), sortedRight);
+}
+
+// A GBK album reads under "auto" as it does under "gbk": the same names, and a word only where a title is not
+// text, to say that GBK was tried because the folder did not look like Big5.
+TEST_F(Cli, AutoLeavesAGbkAlbumAsItWas)
+{
+    writeAlbum();
+    dir.write("坏.mp3", mp3WithTag(titleField(gbk("晴") + "\x81\x20")));
+    const Result plain = runCli({dir.path()});
+    const Result detected = runCli({"--encoding", "auto", dir.path()});
+    EXPECT_EQ(detected.status, 0);
+    EXPECT_EQ(detected.out, plain.out);
+    EXPECT_EQ(plain.err, "kelvaro-cli: '10.mp3' would not be renamed: the file has no tag\n"
+                         "kelvaro-cli: '坏.mp3' would not be renamed: the title is not text (an undefined character "
+                         "or a control character)\n");
+    EXPECT_EQ(detected.err, "kelvaro-cli: '10.mp3' would not be renamed: the file has no tag\n"
+                            "kelvaro-cli: '坏.mp3' would not be renamed: the title is not text (an undefined "
+                            "character or a control character); read as GBK: the tags do not look like Big5 "
+                            "(Traditional Chinese) text\n");
 }
 
 TEST_F(Cli, QuestionFollowsThePreviewsReasonsAndThePassGivesItsOwn)

@@ -13,6 +13,7 @@ using kelvaro::cli::Options;
 using kelvaro::cli::parseCommandLine;
 using kelvaro::cli::UsageProblem;
 using kelvaro::engine::Numbering;
+using kelvaro::engine::TagEncoding;
 
 namespace kelvaro::cli {
 
@@ -20,8 +21,9 @@ void PrintTo(const Options &o, std::ostream *os)
 {
     *os << "{numbering " << static_cast<int>(o.numbering) << ", select " << o.select << ' '
         << ::testing::PrintToString(o.selected) << ", recursive " << o.recursive << ", jobs " << o.jobs << ", rename "
-        << o.rename << ", yes " << o.yes << ", json " << o.json << ", help " << o.help << ", version " << o.version
-        << ", folders " << ::testing::PrintToString(o.folders) << '}';
+        << o.rename << ", undo " << o.undo << ", id3v2 " << o.id3v2 << ", encoding "
+        << kelvaro::engine::tagEncodingName(o.encoding) << ", yes " << o.yes << ", json " << o.json << ", help "
+        << o.help << ", version " << o.version << ", folders " << ::testing::PrintToString(o.folders) << '}';
 }
 
 } // namespace kelvaro::cli
@@ -152,5 +154,56 @@ TEST(Options, RejectedCommandLinesGiveTheFirstProblem)
         ASSERT_TRUE(std::holds_alternative<UsageProblem>(parsed));
         EXPECT_EQ(std::get<UsageProblem>(parsed).reason, c.reason);
         EXPECT_EQ(std::get<UsageProblem>(parsed).pointsToHelp, c.pointsToHelp);
+    }
+}
+
+// The code page of the tags: one of three names, exactly; a later one wins as with --number. An undo takes back
+// names already given, so a code page has nothing to do there, as a numbering has not.
+TEST(Options, EncodingTakesOneOfThreeNames)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        TagEncoding encoding;
+    } accepted[] = {
+        {{"a"}, TagEncoding::Gbk},
+        {{"--encoding", "gbk", "a"}, TagEncoding::Gbk},
+        {{"--encoding", "big5", "a"}, TagEncoding::Big5},
+        {{"--encoding=auto", "a"}, TagEncoding::Auto},
+        {{"--encoding=big5", "--encoding", "auto", "a"}, TagEncoding::Auto},
+        {{"a", "--encoding", "big5", "--id3v2", "-r"}, TagEncoding::Big5},
+    };
+    for (const auto &c : accepted) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto parsed = parseCommandLine(c.args, false, kProcessors);
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << std::get<UsageProblem>(parsed).reason;
+        EXPECT_EQ(std::get<Options>(parsed).encoding, c.encoding);
+        EXPECT_EQ(std::get<Options>(parsed).folders, std::vector<std::string>{"a"}) << "the value is no FOLDER";
+    }
+    // With --undo the default changes nothing, as "--number none" does not.
+    const auto undo = parseCommandLine({"--undo", "--yes", "--encoding", "gbk", "a"}, false, kProcessors);
+    ASSERT_TRUE(std::holds_alternative<Options>(undo));
+    EXPECT_TRUE(std::get<Options>(undo).undo);
+
+    const std::string undoAlone =
+        "--undo takes back the last pass as it was; it goes with --yes, --json, -r and -j only";
+    const Rejected rejected[] = {
+        {{"--encoding"}, "option '--encoding' needs a value"},
+        {{"a", "--encoding"}, "option '--encoding' needs a value"},
+        {{"--encoding", "big-5", "a"}, "--encoding takes gbk, big5 or auto, not 'big-5'"},
+        {{"--encoding", "BIG5", "a"}, "--encoding takes gbk, big5 or auto, not 'BIG5'"},
+        {{"--encoding", "cp950", "a"}, "--encoding takes gbk, big5 or auto, not 'cp950'"},
+        {{"--encoding", " gbk", "a"}, "--encoding takes gbk, big5 or auto, not ' gbk'"},
+        {{"--encoding=", "a"}, "--encoding takes gbk, big5 or auto, not ''"},
+        {{"--encoding", "a"}, "--encoding takes gbk, big5 or auto, not 'a'"},
+        {{"--encoding", "big5", "--undo", "--yes", "a"}, undoAlone},
+        {{"--undo", "--encoding=auto", "--yes", "a"}, undoAlone},
+    };
+    for (const Rejected &c : rejected) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const auto parsed = parseCommandLine(c.args, c.terminal, kProcessors);
+        ASSERT_TRUE(std::holds_alternative<UsageProblem>(parsed));
+        EXPECT_EQ(std::get<UsageProblem>(parsed).reason, c.reason);
+        EXPECT_TRUE(std::get<UsageProblem>(parsed).pointsToHelp);
     }
 }

@@ -4,6 +4,7 @@
 #include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/textreport.h"
+#include "engine/folderencoding.h"
 #include "engine/preview.h"
 #include "engine/renamepass.h"
 #include "engine/scan.h"
@@ -27,6 +28,8 @@ using kelvaro::cli::Output;
 using kelvaro::cli::reasonFor;
 using kelvaro::cli::Report;
 using kelvaro::cli::TextReport;
+using kelvaro::engine::CodePage;
+using kelvaro::engine::FolderReading;
 using kelvaro::engine::kPreviewFailed;
 using kelvaro::engine::kPreviewOutOfScope;
 using kelvaro::engine::RenameOutcome;
@@ -34,6 +37,7 @@ using kelvaro::engine::RowFact;
 using kelvaro::engine::RowOutcome;
 using kelvaro::engine::RowStatus;
 using kelvaro::engine::ScanStatus;
+using kelvaro::engine::TagEncoding;
 using kelvaro::testing::gbk;
 
 namespace {
@@ -502,5 +506,84 @@ TEST(Reports, PreviewGivesEachRowThatWouldNotBeRenamedItsReason)
         EXPECT_EQ(json.out, c.json);
         // A pass names its files on standard error whatever the output; a preview's reasons stand in the rows.
         EXPECT_EQ(json.err, c.result.pass ? c.err : "");
+    }
+}
+
+// What a preview says of the code page a folder's tags were read in: after the status's reason, or alone for a
+// row it would rename; in text on standard error, and in the JSON row's reason.
+TEST(Reports, PreviewSaysWhichCodePageItReadTheTagsIn)
+{
+    const std::string failed(kPreviewFailed);
+    const std::string none(kPreviewOutOfScope);
+    const std::string looks = "the tags look like Big5 (Traditional Chinese) text; --encoding big5 or auto reads them";
+    const std::string asBig5 = "read as Big5: the tags look like Big5 (Traditional Chinese) text";
+    const std::string asGbk = "read as GBK: the tags do not look like Big5 (Traditional Chinese) text";
+    const std::string notText = "the title is not text (an undefined character or a control character)";
+    const Rows rows = {{"1.mp3", "并籩籩.mp3"}, {"2.mp3", failed},  {"3.mp3", none},
+                       {"4.mp3", failed},       {"5.mp3", "5.mp3"}, {"6.mp3", "06.mp3"}};
+    RowFact numberAlone{true, RowStatus::Renamed, 0};
+    numberAlone.numberAlone = RowStatus::NotText;
+    const std::vector<RowFact> facts = {{true, RowStatus::Renamed, 0},      {true, RowStatus::NoTag, 0},
+                                        {false, RowStatus::Renamed, 0},     {true, RowStatus::NotText, 0},
+                                        {true, RowStatus::AlreadyNamed, 0}, numberAlone};
+    struct Line
+    {
+        std::string verb; // empty: no line
+        std::string reason;
+    };
+    const Line noTag{"would not be renamed", "the file has no tag"};
+    const Line brokenTitle{"would not be renamed", notText};
+    const Line named{"would keep its name", "it is named so already"};
+    const struct
+    {
+        const char *label;
+        FolderReading reading;
+        std::vector<Line> lines; // one per row
+    } cases[] = {
+        {"gbk, the folder looks like Big5: every row in scope says so",
+         {.setting = TagEncoding::Gbk, .readAs = CodePage::Gbk, .looksBig5 = true},
+         {{"would be renamed", looks},
+          {noTag.verb, noTag.reason + "; " + looks},
+          {},
+          {brokenTitle.verb, notText + "; " + looks},
+          {named.verb, named.reason + "; " + looks},
+          {"would be renamed", looks}}},
+        {"gbk, a GBK folder: the reasons alone",
+         {.setting = TagEncoding::Gbk, .readAs = CodePage::Gbk, .looksBig5 = false},
+         {{}, noTag, {}, brokenTitle, named, {}}},
+        {"auto, read as Big5: every row in scope says so",
+         {.setting = TagEncoding::Auto, .readAs = CodePage::Big5, .looksBig5 = true},
+         {{"would be renamed", asBig5},
+          {noTag.verb, noTag.reason + "; " + asBig5},
+          {},
+          {brokenTitle.verb, notText + "; " + asBig5},
+          {named.verb, named.reason + "; " + asBig5},
+          {"would be renamed", asBig5}}},
+        {"auto, read as GBK: only the titles that are not text, also one behind a number alone",
+         {.setting = TagEncoding::Auto, .readAs = CodePage::Gbk, .looksBig5 = false},
+         {{}, noTag, {}, {brokenTitle.verb, notText + "; " + asGbk}, named, {"would be renamed", asGbk}}},
+        {"big5: nothing to say of the code page the user chose",
+         {.setting = TagEncoding::Big5, .readAs = CodePage::Big5, .looksBig5 = false},
+         {{}, noTag, {}, brokenTitle, named, {}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FolderResult result = withFacts(previewed(rows), facts);
+        result.session->table.reading = c.reading;
+        const Folder folder{"/music/a", true, false, {}};
+        std::string err;
+        std::string json;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Line &line = c.lines[i];
+            if (!line.verb.empty())
+                err += "kelvaro-cli: '" + rows[i].first + "' " + line.verb + ": " + line.reason + "\n";
+            json += R"({"name":")" + rows[i].first + R"(","preview":")" + rows[i].second + "\"" +
+                    (line.verb.empty() ? "" : R"(,"reason":")" + line.reason + "\"") + "}\n";
+        }
+        const Written text = render(TextReport(false, false), folder, result);
+        const Written asJson = render(JsonReport(false), folder, result);
+        EXPECT_EQ(text.err, err);
+        EXPECT_EQ(asJson.out, json);
+        EXPECT_EQ(asJson.err, "");
     }
 }

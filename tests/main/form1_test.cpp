@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/posixfs.h"
 #include "tests/main/windowtesting.h"
+#include "tests/support/big5album.h"
 #include "tests/support/id3v2tag.h"
 #include "tests/support/mp3file.h"
 #include "ui/common/look.h"
@@ -35,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 
 using namespace kelvaro::testing;
 using kelvaro::ui::form1;
@@ -98,6 +100,29 @@ QString undoneAll(int files)
     return QStringLiteral("撤销完成，共%1个文件，改回了%1个文件").arg(files);
 }
 
+// An album from Hong Kong and Taiwan whose tags hold `titles` with their singers and albums in Big5, as files
+// 01.mp3, 02.mp3, ...
+std::unique_ptr<TempDir> makeBig5Album(const QStringList &titles)
+{
+    auto album = std::make_unique<TempDir>();
+    for (int i = 0; i < titles.size(); ++i) {
+        const auto song = std::find_if(big5Songs().begin(), big5Songs().end(), [&](const TaggedSong &tagged) {
+            return tagged.title == titles[i].toStdString();
+        });
+        if (song == big5Songs().end())
+            throw std::runtime_error("no Big5 song " + titles[i].toStdString());
+        album->write(number(i + 1).toStdString() + ".mp3", mp3WithSong(*song, "BIG5"));
+    }
+    return album;
+}
+
+const QStringList kBig5Titles = {QStringLiteral("甜蜜蜜"), QStringLiteral("月亮代表我的心"), QStringLiteral("鐵血丹心"),
+                                 QStringLiteral("晴天"), QStringLiteral("流星雨")};
+// What GBK makes of those tags: one pair it does not define, and text that is no title.
+const QStringList kBig5AsGbk = {QStringLiteral("并籩籩.mp3"), QStringLiteral("转换失败"),
+                                QStringLiteral("臟﹀うみ.mp3"), QStringLiteral("锤ぱ.mp3"),
+                                QStringLiteral("瑈琍獴.mp3")};
+
 // The tool tip a view shows when the pointer rests on `row`; empty when it shows none.
 QString toolTipOf(QListView *list, int row)
 {
@@ -144,6 +169,11 @@ private slots:
     void realUndoConfirmationGuardsTheFiles_data();
     void realUndoConfirmationGuardsTheFiles();
     void undoGoesBackOnePassAtATime();
+    void encodingStartsFromTheStore_data();
+    void encodingStartsFromTheStore();
+    void encodingFollowsTheMenuAndQuit_data();
+    void encodingFollowsTheMenuAndQuit();
+    void toolTipsTellTheCodePage();
     void id3v2TitlesFollowTheMenuAndQuit_data();
     void id3v2TitlesFollowTheMenuAndQuit();
     void onlyQuitStores_data();
@@ -172,6 +202,7 @@ private:
     int checkedOf(const QString &array, int items) const;
     void storeAlbum(const QString &addnumber, const QString &convertAll, const QString &id3v2 = {});
     bool triggerAnswering(const QString &item, QList<ModalDriver::Action> answers, QList<SeenBox> &seen);
+    void clickSettingsItem(const QString &item);
 
     std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<TempDir> m_album;
@@ -227,6 +258,16 @@ bool Form1Test::triggerAnswering(const QString &item, QList<ModalDriver::Action>
     action(item)->trigger();
     seen = driver.seen;
     return !driver.timedOut && driver.unexpected == 0 && driver.handled == count;
+}
+
+// Opens 设置 as a user does and clicks `item` in it; the window must show.
+void Form1Test::clickSettingsItem(const QString &item)
+{
+    auto *menu = m_window->findChild<QMenu *>("menu_seeting");
+    menu->popup(m_window->mapToGlobal(QPoint(0, 0)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action(item)).center());
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 void Form1Test::startsFromTheStore_data()
@@ -331,7 +372,8 @@ void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
         {QStringLiteral("menu_seeting 设置"),
          {"m_setting_1 设置工作路径", "a3 -", "m_setting_2_0 不在歌名后加数字", "m_setting_2_1 采用原文件名后两位数字",
           "m_setting_2_2 电脑顺序编排后两位数字", "a4 -", "m_setting_3_0 转换选目录中所有的文件",
-          "m_setting_3_1 转换目录中选定文件", "a5 -", "m_id3v2 优先使用ID3v2标题"}},
+          "m_setting_3_1 转换目录中选定文件", "a5 -", "m_id3v2 优先使用ID3v2标题", "a6 -",
+          "m_encoding_0 简体中文（GBK）", "m_encoding_1 繁体中文（Big5）", "m_encoding_2 自动识别"}},
         {QStringLiteral("menu_help 帮助"),
          {"menu_why 为什么会有这个软件", "menu_history 版本进程", "c -", "menu_about 关于"}},
     };
@@ -348,7 +390,7 @@ void Form1Test::controlsAndMenusKeepTheirPlacesAndCaptions()
             const QString name = item->objectName();
             QCOMPARE(item->isCheckable(),
                      (name.startsWith(QStringLiteral("m_setting_")) && name != QStringLiteral("m_setting_1")) ||
-                         name == QStringLiteral("m_id3v2"));
+                         name == QStringLiteral("m_id3v2") || name.startsWith(QStringLiteral("m_encoding_")));
         }
         QCOMPARE(items, menus[m].second);
     }
@@ -791,6 +833,138 @@ void Form1Test::undoGoesBackOnePassAtATime()
     QVERIFY(triggerAnswering(QStringLiteral("m_undo"), {pressKey(Qt::Key_Return)}, seen));
     QCOMPARE(seen.value(0).text, QStringLiteral("这个目录没有可以撤销的改名"));
     QCOMPARE(namesIn(*m_album), before);
+}
+
+void Form1Test::encodingStartsFromTheStore_data()
+{
+    QTest::addColumn<QString>("encoding"); // empty: left out of the store
+    QTest::addColumn<int>("checked");
+    QTest::addColumn<bool>("big5Names");
+    QTest::newRow("nothing stored") << "" << 0 << false;
+    QTest::newRow("gbk") << "gbk" << 0 << false;
+    QTest::newRow("big5") << "big5" << 1 << true;
+    QTest::newRow("auto") << "auto" << 2 << true;
+    QTest::newRow("nonsense") << "nonsense" << 0 << false;
+    QTest::newRow("upper case") << "BIG5" << 0 << false;
+    QTest::newRow("an index") << "1" << 0 << false;
+}
+
+// The stored code page checks its item and reads the first table's tags; what the store does not name is GBK.
+void Form1Test::encodingStartsFromTheStore()
+{
+    QFETCH(QString, encoding);
+    QFETCH(int, checked);
+    QFETCH(bool, big5Names);
+
+    m_album = makeBig5Album(kBig5Titles);
+    storeAlbum("0", "0");
+    if (!encoding.isEmpty())
+        m_sandbox->store(QStringLiteral("encoding"), encoding);
+    openWindow();
+    QCOMPARE(checkedOf(QStringLiteral("m_encoding"), 3), checked);
+    QCOMPARE(rowTexts(list("List2")), big5Names ? newNames(kBig5Titles) : kBig5AsGbk);
+}
+
+void Form1Test::encodingFollowsTheMenuAndQuit_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("stores");
+    QTest::newRow("menu 退出") << "menu_quit" << true;
+    QTest::newRow("close box") << "close" << false;
+}
+
+// Through the menu as a user clicks it: each click checks one item, previews again and reads the same files
+// anew; 退出 keeps the last choice for the next window, the close box does not.
+void Form1Test::encodingFollowsTheMenuAndQuit()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, stores);
+
+    m_album = makeBig5Album(kBig5Titles);
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(checkedOf(QStringLiteral("m_encoding"), 3), 0);
+    QCOMPARE(rowTexts(list("List2")), kBig5AsGbk);
+
+    const RowsChanges table(list("List1")->model());
+    const RowsChanges previews(list("List2")->model());
+    const struct
+    {
+        int item;
+        QStringList names;
+    } clicks[] = {
+        {1, newNames(kBig5Titles)}, {0, kBig5AsGbk}, {2, newNames(kBig5Titles)}, {2, newNames(kBig5Titles)},
+        {1, newNames(kBig5Titles)},
+    };
+    int clicked = 0;
+    for (const auto &click : clicks) {
+        clickSettingsItem(QStringLiteral("m_encoding_%1").arg(click.item));
+        if (QTest::currentTestFailed())
+            return;
+        ++clicked;
+        QCOMPARE(checkedOf(QStringLiteral("m_encoding"), 3), click.item);
+        QCOMPARE(previews.count(), clicked);
+        QCOMPARE(rowTexts(list("List2")), click.names);
+    }
+    QCOMPARE(table.count(), 0);
+    QVERIFY(!m_sandbox->stored(QStringLiteral("encoding")));
+
+    if (how == QStringLiteral("menu_quit"))
+        action(how)->trigger();
+    else
+        QVERIFY(m_window->close());
+    QCOMPARE(m_sandbox->stored(QStringLiteral("encoding")),
+             stores ? std::optional(QStringLiteral("big5")) : std::nullopt);
+    openWindow();
+    QCOMPARE(checkedOf(QStringLiteral("m_encoding"), 3), stores ? 1 : 0);
+    QCOMPARE(rowTexts(list("List2")), stores ? newNames(kBig5Titles) : kBig5AsGbk);
+}
+
+// Under GBK a Big5 folder's rows say so and name the items that read it, as the menu shows them; under 自动识别
+// they say the folder was read as Big5, and in a GBK folder only a title that is not text says it was read as
+// GBK.
+void Form1Test::toolTipsTellTheCodePage()
+{
+    m_album = makeBig5Album(kBig5Titles);
+    storeAlbum("0", "0");
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QListView *List2 = list("List2");
+    const QString menu = m_window->findChild<QMenu *>("menu_seeting")->title();
+    const QString looks =
+        QStringLiteral("标签里的文字像是繁体中文（Big5），\n在“%1”菜单选“%2”或“%3”就会按它读")
+            .arg(menu, action(QStringLiteral("m_encoding_1"))->text(), action(QStringLiteral("m_encoding_2"))->text());
+    QCOMPARE(looks, QStringLiteral(
+                        "标签里的文字像是繁体中文（Big5），\n在“设置”菜单选“繁体中文（Big5）”或“自动识别”就会按它读"));
+    const QString notText = QStringLiteral("歌名里有无法显示的字符或控制字符");
+    for (int row = 0; row < kBig5Titles.size(); ++row)
+        QCOMPARE(toolTipOf(List2, row), row == 1 ? notText + u'\n' + looks : looks);
+
+    action(QStringLiteral("m_encoding_2"))->trigger();
+    const QString big5 = QStringLiteral("按繁体中文（Big5）读标签：这个目录的标签像是Big5文字");
+    for (int row = 0; row < kBig5Titles.size(); ++row)
+        QCOMPARE(toolTipOf(List2, row), big5);
+
+    action(QStringLiteral("m_encoding_1"))->trigger();
+    for (int row = 0; row < kBig5Titles.size(); ++row)
+        QCOMPARE(toolTipOf(List2, row), QString());
+
+    // A GBK album with one broken title: only that row says why GBK read it.
+    m_album = makeAlbum(kTitles);
+    m_album->write("02.mp3", mp3WithTag(titleField(gbk("甜") + "\x81\x20")));
+    m_sandbox->store(QStringLiteral("lastpath"), QString::fromStdString(m_album->path()));
+    m_sandbox->store(QStringLiteral("encoding"), QStringLiteral("auto"));
+    openWindow();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    List2 = list("List2");
+    QCOMPARE(rowTexts(List2).at(0), newNames(kTitles).at(0));
+    QCOMPARE(toolTipOf(List2, 0), QString());
+    QCOMPARE(toolTipOf(List2, 1), notText + QStringLiteral("\n按简体中文（GBK）读标签：这个目录的标签不像Big5文字"));
+    QCOMPARE(toolTipOf(List2, 2), QString());
 }
 
 void Form1Test::id3v2TitlesFollowTheMenuAndQuit_data()

@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+using kelvaro::engine::ReadingNote;
 using kelvaro::engine::RowFact;
 using kelvaro::engine::RowStatus;
 using kelvaro::ui::RowsModel;
 
 Q_DECLARE_METATYPE(RowStatus)
+Q_DECLARE_METATYPE(ReadingNote)
 
 namespace {
 
@@ -51,6 +53,9 @@ private slots:
     void reasonsInWords_data();
     void reasonsInWords();
     void toolTipsFollowTheFacts();
+    void notesFollowTheReasons_data();
+    void notesFollowTheReasons();
+    void notesRideWithTheRows();
     void toolTipJoinsWholeTextAndReason_data();
     void toolTipJoinsWholeTextAndReason();
 };
@@ -223,6 +228,80 @@ void RowsModelTest::toolTipsFollowTheFacts()
 
     model.setRows({"a.mp3", "b.mp3"});
     QVERIFY(!tip(0).isValid());
+}
+
+void RowsModelTest::notesFollowTheReasons_data()
+{
+    QTest::addColumn<bool>("inScope");
+    QTest::addColumn<RowStatus>("status");
+    QTest::addColumn<int>("numberAlone"); // -1: the title gave the name
+    QTest::addColumn<ReadingNote>("note");
+    QTest::addColumn<QString>("reason");
+
+    const QString looks =
+        QStringLiteral("标签里的文字像是繁体中文（Big5），\n在“设置”菜单选“繁体中文（Big5）”或“自动识别”就会按它读");
+    const QString big5 = QStringLiteral("按繁体中文（Big5）读标签：这个目录的标签像是Big5文字");
+    const QString gbk = QStringLiteral("按简体中文（GBK）读标签：这个目录的标签不像Big5文字");
+    const QString notText = QStringLiteral("歌名里有无法显示的字符或控制字符");
+    QTest::newRow("renamed, no note") << true << RowStatus::Renamed << -1 << ReadingNote::None << QString();
+    QTest::newRow("renamed, looks like Big5") << true << RowStatus::Renamed << -1 << ReadingNote::LooksBig5 << looks;
+    QTest::newRow("renamed, read as Big5") << true << RowStatus::Renamed << -1 << ReadingNote::ReadAsBig5 << big5;
+    QTest::newRow("not text, looks like Big5")
+        << true << RowStatus::NotText << -1 << ReadingNote::LooksBig5 << notText + "\n" + looks;
+    QTest::newRow("not text, read as GBK")
+        << true << RowStatus::NotText << -1 << ReadingNote::ReadAsGbk << notText + "\n" + gbk;
+    QTest::newRow("already named, read as Big5")
+        << true << RowStatus::AlreadyNamed << -1 << ReadingNote::ReadAsBig5 << "文件已经是这个名字\n" + big5;
+    QTest::newRow("number alone, read as GBK")
+        << true << RowStatus::Renamed << int(RowStatus::NotText) << ReadingNote::ReadAsGbk
+        << "没有可用的歌名：" + notText + "\n新名字只有序号\n" + gbk;
+    QTest::newRow("no tag, no note") << true << RowStatus::NoTag << -1 << ReadingNote::None << "文件里没有歌曲标签";
+    QTest::newRow("out of scope") << false << RowStatus::NotText << -1 << ReadingNote::LooksBig5 << QString();
+}
+
+// What a row says of the code page follows its reason on a line of its own, or stands alone for a row the
+// pass would rename; the menu and its items are named as the menu shows them.
+void RowsModelTest::notesFollowTheReasons()
+{
+    QFETCH(bool, inScope);
+    QFETCH(RowStatus, status);
+    QFETCH(int, numberAlone);
+    QFETCH(ReadingNote, note);
+    QFETCH(QString, reason);
+    RowFact fact{inScope, status, 0};
+    if (numberAlone >= 0)
+        fact.numberAlone = RowStatus(numberAlone);
+    QCOMPARE(kelvaro::ui::rowReason(fact, note), reason);
+}
+
+// Each pass hands over its notes with its facts: a row the pass would rename gets a tool tip for its note, and
+// loses it again when the next pass has none.
+void RowsModelTest::notesRideWithTheRows()
+{
+    RowsModel model;
+    const QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto tip = [&model](int row) { return model.index(row).data(Qt::ToolTipRole); };
+    const std::vector<RowFact> facts = {{true, RowStatus::Renamed, 0}, {true, RowStatus::NoTag, 0}};
+    model.setRows({"a.mp3", "b.mp3"}, facts, {ReadingNote::ReadAsBig5, ReadingNote::ReadAsBig5});
+    const QString big5 = QStringLiteral("按繁体中文（Big5）读标签：这个目录的标签像是Big5文字");
+    QCOMPARE(tip(0).toString(), big5);
+    QCOMPARE(tip(1).toString(), "文件里没有歌曲标签\n" + big5);
+
+    model.updateRows({"a.mp3", "b.mp3"}, facts, {ReadingNote::None, ReadingNote::None});
+    QVERIFY(!tip(0).isValid());
+    QCOMPARE(tip(1).toString(), QStringLiteral("文件里没有歌曲标签"));
+
+    // Fewer notes than rows: the rows beyond them have none.
+    model.setRows({"a.mp3", "b.mp3"}, facts, {ReadingNote::LooksBig5});
+    QVERIFY(tip(0).toString().startsWith(QStringLiteral("标签里的文字像是繁体中文（Big5）")));
+    QCOMPARE(tip(1).toString(), QStringLiteral("文件里没有歌曲标签"));
+
+    // Each row's note is the engine's for its row of the table.
+    kelvaro::engine::FileTable table;
+    table.facts = {{true, RowStatus::Renamed, 0}, {false, RowStatus::Renamed, 0}, {true, RowStatus::NotText, 0}};
+    table.reading = {.setting = kelvaro::engine::TagEncoding::Auto};
+    QCOMPARE(kelvaro::ui::readingNotes(table),
+             (std::vector<ReadingNote>{ReadingNote::None, ReadingNote::None, ReadingNote::ReadAsGbk}));
 }
 
 void RowsModelTest::toolTipJoinsWholeTextAndReason_data()

@@ -14,6 +14,7 @@
 
 using kelvaro::engine::Numbering;
 using kelvaro::engine::Scope;
+using kelvaro::engine::TagEncoding;
 using kelvaro::testing::TempDir;
 using kelvaro::ui::Settings;
 using kelvaro::ui::storedMenuIndex;
@@ -189,10 +190,63 @@ TEST_F(StoredSettings, SaveWritesTheModesAsDigits)
     }
 }
 
+// The code page of the tags is a key that older stores lack: only the three names 退出 writes choose one, and
+// anything else is the GBK those stores were read in.
+TEST_F(StoredSettings, EncodingIsOneOfThreeNamesElseGbk)
+{
+    const struct
+    {
+        std::optional<std::string> ini;
+        TagEncoding encoding;
+    } cases[] = {
+        {std::nullopt, TagEncoding::Gbk},
+        {"[setting]\naddnumber=1\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=gbk\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=big5\n", TagEncoding::Big5},
+        {"[setting]\nencoding=auto\n", TagEncoding::Auto},
+        {"[setting]\nencoding=\"big5\"\n", TagEncoding::Big5},
+        {"[setting]\nencoding=nonsense\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=BIG5\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=\" auto \"\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=big5,auto\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=1\n", TagEncoding::Gbk},
+        {"[setting]\nencoding=\n", TagEncoding::Gbk},
+        {"[other]\nencoding=big5\n", TagEncoding::Gbk},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ini.value_or("no file"));
+        const Store store(c.ini);
+        EXPECT_EQ(loaded().encoding, c.encoding);
+    }
+}
+
+TEST_F(StoredSettings, SaveWritesTheEncodingByName)
+{
+    const struct
+    {
+        TagEncoding encoding;
+        const char *line;
+    } cases[] = {
+        {TagEncoding::Gbk, "encoding=gbk\n"},
+        {TagEncoding::Big5, "encoding=big5\n"},
+        {TagEncoding::Auto, "encoding=auto\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        const Store store("[setting]\nencoding=auto\n");
+        Settings settings = loaded();
+        settings.encoding = c.encoding;
+        settings.save();
+        const std::string ini = store.onDisk();
+        EXPECT_NE(ini.find(c.line), std::string::npos) << ini;
+        EXPECT_EQ(loaded().encoding, c.encoding);
+    }
+}
+
 // The chooser stores the folder on its own; the modes keep what the last 退出 stored.
 TEST_F(StoredSettings, SavingTheWorkFolderLeavesTheModesAlone)
 {
-    const Store store("[setting]\nlastpath=/old\naddnumber=2\nConvertAll=1\nid3v2=1\n");
+    const Store store("[setting]\nlastpath=/old\naddnumber=2\nConvertAll=1\nid3v2=1\nencoding=auto\n");
     Settings settings;
     settings.lastPath = "/new";
     settings.saveLastPath();
@@ -201,12 +255,14 @@ TEST_F(StoredSettings, SavingTheWorkFolderLeavesTheModesAlone)
     EXPECT_EQ(back.numbering, Numbering::Sequence);
     EXPECT_EQ(back.scope, Scope::Selected);
     EXPECT_TRUE(back.preferId3v2);
+    EXPECT_EQ(back.encoding, TagEncoding::Auto);
 
     const Store empty;
     settings.saveLastPath();
     EXPECT_FALSE(empty.value("addnumber").isValid());
     EXPECT_FALSE(empty.value("ConvertAll").isValid());
     EXPECT_FALSE(empty.value("id3v2").isValid());
+    EXPECT_FALSE(empty.value("encoding").isValid());
 }
 
 // The work folder goes into the store and comes back byte for byte; a UTF-8 path stays plain text, so

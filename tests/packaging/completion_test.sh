@@ -50,6 +50,11 @@ check "--number=s" seq "$(offers 3 'kelvaro-cli --number=s' kelvaro-cli --number
 check "--number=s where = splits no words" --number=seq \
     "$(COMP_WORDBREAKS=' ' offers 1 'kelvaro-cli --number=s' kelvaro-cli --number=s)"
 check "--number o" old "$(offers 3 'kelvaro-cli -r --number o' kelvaro-cli -r --number o)"
+check "--encoding then a blank" "$(lines auto big5 gbk)" \
+    "$(offers 2 'kelvaro-cli --encoding ' kelvaro-cli --encoding '')"
+check "--encoding=b" big5 "$(offers 3 'kelvaro-cli --encoding=b' kelvaro-cli --encoding = b)"
+check "--encoding=a where = splits no words" --encoding=auto \
+    "$(COMP_WORDBREAKS=' ' offers 1 'kelvaro-cli --encoding=a' kelvaro-cli --encoding=a)"
 
 # Every MP3 file of the FOLDER and nothing else, each quoted so that the shell passes its exact bytes.
 all=$(lines "\$'\\377名.mp3'" .hidden.mp3 'a\ b.mp3' c.MP3 "it\\'s.mp3" link.mp3 | LC_ALL=C sort)
@@ -81,6 +86,9 @@ check "a FOLDER with a colon, which bash splits" 1.mp3 \
 check "a FOLDER after options and their values" 1.mp3 \
     "$(offers 7 "kelvaro-cli -j 2 --number=old --select  'Live: 1999'" kelvaro-cli -j 2 --number = old --select '' \
         "'Live: 1999'")"
+check "the value of --encoding is no FOLDER" 1.mp3 \
+    "$(offers 4 "kelvaro-cli --encoding big5 --select  'Live: 1999'" kelvaro-cli --encoding big5 --select '' \
+        "'Live: 1999'")"
 check "a FOLDER after --" x.mp3 "$(offers 2 'kelvaro-cli --select  -- -x' kelvaro-cli --select '' -- -x)"
 check "no FOLDER yet: not the current folder's files" "" "$(offers 2 'kelvaro-cli --select ' kelvaro-cli --select '')"
 check "a FOLDER that is missing" "" \
@@ -89,6 +97,7 @@ check "a FOLDER that is missing" "" \
 check "options" "$(lines --version)" "$(offers 1 'kelvaro-cli --v' kelvaro-cli --v)"
 check "undo" "$(lines --undo)" "$(offers 1 'kelvaro-cli --u' kelvaro-cli --u)"
 check "ID3v2" "$(lines --id3v2)" "$(offers 1 'kelvaro-cli --i' kelvaro-cli --i)"
+check "encoding" "$(lines --encoding)" "$(offers 1 'kelvaro-cli --e' kelvaro-cli --e)"
 check "after --, a word with a dash is a FOLDER" -x "$(offers 2 'kelvaro-cli -- -' kelvaro-cli -- -)"
 check "folders" "$(lines 'Live: 1999' 'my album')" "$(offers 1 'kelvaro-cli ' kelvaro-cli '' | grep -v '^-x$')"
 check "-j offers counts from 1" 1 "$(offers 2 'kelvaro-cli -j ' kelvaro-cli -j '' | head -n 1)"

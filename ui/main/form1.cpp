@@ -21,6 +21,7 @@
 #include "ui/main/mainmenus.h"
 #include "ui/main/passflow.h"
 #include "ui/main/pathlabel.h"
+#include "ui/main/rowreason.h"
 #include "ui/main/rowsmodel.h"
 #include "ui/main/settings.h"
 #include "ui/main/togglelistview.h"
@@ -55,6 +56,7 @@ Settings settingsOf(const engine::Session &session)
     settings.numbering = session.numbering;
     settings.scope = session.scope;
     settings.preferId3v2 = session.preferId3v2;
+    settings.encoding = session.encoding;
     return settings;
 }
 
@@ -196,17 +198,19 @@ QToolButton *form1::createButton(QWidget *client, const QString &name, const QSt
 
 void form1::createMenus()
 {
-    m_modes = createMainMenus(menuBar(), {.preview = [this] { preview(); },
-                                          .rename = [this] { renameFiles(); },
-                                          .undo = [this] { undoLastRename(); },
-                                          .quit = [this] { quit(); },
-                                          .chooseFolder = [this] { choose_work_path(); },
-                                          .numbering = [this](engine::Numbering mode) { selectNumbering(mode); },
-                                          .scope = [this](engine::Scope scope) { selectScope(scope); },
-                                          .preferId3v2 = [this](bool preferId3v2) { selectTitleSource(preferId3v2); },
-                                          .why = [this] { showOnce(m_why, this); },
-                                          .history = [this] { showOnce(m_history, this); },
-                                          .about = [this] { showOnce(m_about, this); }});
+    m_modes =
+        createMainMenus(menuBar(), {.preview = [this] { preview(); },
+                                    .rename = [this] { renameFiles(); },
+                                    .undo = [this] { undoLastRename(); },
+                                    .quit = [this] { quit(); },
+                                    .chooseFolder = [this] { choose_work_path(); },
+                                    .numbering = [this](engine::Numbering mode) { selectNumbering(mode); },
+                                    .scope = [this](engine::Scope scope) { selectScope(scope); },
+                                    .preferId3v2 = [this](bool preferId3v2) { selectTitleSource(preferId3v2); },
+                                    .encoding = [this](engine::TagEncoding encoding) { selectEncoding(encoding); },
+                                    .why = [this] { showOnce(m_why, this); },
+                                    .history = [this] { showOnce(m_history, this); },
+                                    .about = [this] { showOnce(m_about, this); }});
 }
 
 // Tab follows the layout, top to bottom and left to right: the two lists, then the row of buttons. The
@@ -239,6 +243,7 @@ void form1::load(const std::optional<std::string> &folder)
     m_session.numbering = settings.numbering;
     m_session.scope = settings.scope;
     m_session.preferId3v2 = settings.preferId3v2;
+    m_session.encoding = settings.encoding;
     showModes();
     setWorkPath(folder.value_or(settings.lastPath));
     scan();
@@ -296,6 +301,7 @@ void form1::showModes()
     m_modes.m_setting_2[std::size_t(m_session.numbering)]->setChecked(true);
     m_modes.m_setting_3[std::size_t(m_session.scope)]->setChecked(true);
     m_modes.m_id3v2->setChecked(m_session.preferId3v2);
+    m_modes.m_encoding[std::size_t(m_session.encoding)]->setChecked(true);
 }
 
 void form1::selectNumbering(engine::Numbering mode)
@@ -313,6 +319,12 @@ void form1::selectScope(engine::Scope scope)
 void form1::selectTitleSource(bool preferId3v2)
 {
     m_session.preferId3v2 = preferId3v2;
+    preview();
+}
+
+void form1::selectEncoding(engine::TagEncoding encoding)
+{
+    m_session.encoding = encoding;
     preview();
 }
 
@@ -338,7 +350,7 @@ void form1::showTable()
 {
     m_list1Model->setRows(m_session.table.List1);
     m_fullModel->setRows(m_session.table.List1_full(m_session.workPath));
-    m_list2Model->setRows(m_session.table.List2, m_session.table.facts);
+    m_list2Model->setRows(m_session.table.List2, m_session.table.facts, readingNotes(m_session.table));
     List1->scrollToTop();
 }
 
@@ -389,7 +401,7 @@ void form1::preview()
 {
     const BusyCursor busy;
     engine::preview(m_session, m_fs, m_previewThreads);
-    m_list2Model->updateRows(m_session.table.List2, m_session.table.facts);
+    m_list2Model->updateRows(m_session.table.List2, m_session.table.facts, readingNotes(m_session.table));
 }
 
 // Always ends with a scan, also after Cancel: the lists show a new table from the top.

@@ -83,6 +83,7 @@ private:
     void selectNumbering(engine::Numbering mode);
     void selectScope(engine::Scope scope);
     void selectTitleSource(bool preferId3v2);
+    void selectEncoding(engine::TagEncoding encoding);
     void selectRows(const QItemSelection &selected, const QItemSelection &deselected);
     void showTable();
     void noteUnreadableFolder(const engine::ScanResult &scanned);

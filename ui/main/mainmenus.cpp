@@ -19,6 +19,7 @@ namespace {
 const QStringList kNumberingCaptions = {QStringLiteral("不在歌名后加数字"), QStringLiteral("采用原文件名后两位数字"),
                                         QStringLiteral("电脑顺序编排后两位数字")};
 const QStringList kScopeCaptions = {QStringLiteral("转换选目录中所有的文件"), QStringLiteral("转换目录中选定文件")};
+const QStringList kEncodingCaptions = {kGbkCaption, kBig5Caption, kAutoEncodingCaption};
 
 QMenu *addMenu(QMenuBar *bar, const QString &caption, const QString &name)
 {
@@ -87,6 +88,8 @@ ModeItems createSettingsMenu(QMenuBar *bar, const MenuCommands &commands)
     // Only a user's click: the check mark set at start-up must not preview again.
     QObject::connect(items.m_id3v2, &QAction::triggered, menu,
                      [command = commands.preferId3v2](bool checked) { command(checked); });
+    addSeparator(menu, QStringLiteral("a6"));
+    addChoice(menu, kEncodingCaptions, QStringLiteral("m_encoding_%1"), items.m_encoding, commands.encoding);
     return items;
 }
 

@@ -52,13 +52,26 @@ QString statusReason(engine::RowStatus status, int error)
     return {};
 }
 
-} // namespace
+// Which code page the tags were read in, and why, where the user may want to know or to change it.
+QString noteText(engine::ReadingNote note)
+{
+    switch (note) {
+    case engine::ReadingNote::None:
+        break;
+    case engine::ReadingNote::LooksBig5:
+        return QStringLiteral("标签里的文字像是繁体中文（Big5），\n在“%1”菜单选“%2”或“%3”就会按它读")
+            .arg(kSettingsMenuCaption, kBig5Caption, kAutoEncodingCaption);
+    case engine::ReadingNote::ReadAsBig5:
+        return QStringLiteral("按%1读标签：这个目录的标签像是Big5文字").arg(kBig5Caption);
+    case engine::ReadingNote::ReadAsGbk:
+        return QStringLiteral("按%1读标签：这个目录的标签不像Big5文字").arg(kGbkCaption);
+    }
+    return {};
+}
 
 // A name that is the number alone looks like a good one: the tool tip says why the title gave nothing.
-QString rowReason(const engine::RowFact &fact)
+QString factReason(const engine::RowFact &fact)
 {
-    if (!fact.inScope)
-        return {};
     QString reason = statusReason(fact.status, fact.error);
     if (!fact.numberAlone)
         return reason;
@@ -66,6 +79,27 @@ QString rowReason(const engine::RowFact &fact)
     if (fact.status == engine::RowStatus::AlreadyNamed)
         return alone + QStringLiteral("，文件已经是这个名字");
     return reason.isEmpty() ? alone : alone + u'\n' + reason;
+}
+
+} // namespace
+
+QString rowReason(const engine::RowFact &fact, engine::ReadingNote note)
+{
+    if (!fact.inScope)
+        return {};
+    const QString reason = factReason(fact);
+    const QString noted = noteText(note);
+    if (noted.isEmpty() || reason.isEmpty())
+        return reason + noted;
+    return reason + u'\n' + noted;
+}
+
+std::vector<engine::ReadingNote> readingNotes(const engine::FileTable &table)
+{
+    std::vector<engine::ReadingNote> notes(table.facts.size());
+    for (std::size_t row = 0; row < notes.size(); ++row)
+        notes[row] = engine::readingNote(table, row);
+    return notes;
 }
 
 QString rowToolTip(const QString &text, bool cut, const QString &reason)

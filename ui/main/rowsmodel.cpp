@@ -26,7 +26,8 @@ QVariant RowsModel::data(const QModelIndex &index, int role) const
     return {};
 }
 
-void RowsModel::setRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts)
+void RowsModel::setRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts,
+                        const std::vector<engine::ReadingNote> &notes)
 {
     beginResetModel();
     m_names = names;
@@ -34,14 +35,15 @@ void RowsModel::setRows(const std::vector<std::string> &names, const std::vector
     m_texts.reserve(qsizetype(names.size()));
     for (const std::string &name : names)
         m_texts.append(displayText(name));
-    setReasons(facts);
+    setReasons(facts, notes);
     endResetModel();
 }
 
-void RowsModel::updateRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts)
+void RowsModel::updateRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts,
+                           const std::vector<engine::ReadingNote> &notes)
 {
     if (names.size() != m_names.size() || names.empty()) {
-        setRows(names, facts);
+        setRows(names, facts, notes);
         return;
     }
     for (std::size_t row = 0; row < names.size(); ++row) {
@@ -50,17 +52,17 @@ void RowsModel::updateRows(const std::vector<std::string> &names, const std::vec
             m_texts[qsizetype(row)] = displayText(names[row]);
         }
     }
-    setReasons(facts);
+    setReasons(facts, notes);
     emit dataChanged(index(0), index(rowCount() - 1), {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
-void RowsModel::setReasons(const std::vector<engine::RowFact> &facts)
+void RowsModel::setReasons(const std::vector<engine::RowFact> &facts, const std::vector<engine::ReadingNote> &notes)
 {
     m_reasons.clear();
     const std::size_t rows = std::min(facts.size(), m_names.size());
     m_reasons.reserve(qsizetype(rows));
     for (std::size_t row = 0; row < rows; ++row)
-        m_reasons.append(rowReason(facts[row]));
+        m_reasons.append(rowReason(facts[row], row < notes.size() ? notes[row] : engine::ReadingNote::None));
 }
 
 } // namespace kelvaro::ui

@@ -2,6 +2,7 @@
 #ifndef KELVARO_UI_MAIN_ROWSMODEL_H
 #define KELVARO_UI_MAIN_ROWSMODEL_H
 
+#include "engine/folderencoding.h"
 #include "engine/session.h"
 
 #include <QAbstractListModel>
@@ -25,15 +26,18 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
     // A new table: views drop their selection and start from the top. `facts`, when given, says what the
-    // pass expects of each row, for the tool tips.
-    void setRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts = {});
+    // pass expects of each row, and `notes` what each row says of the code page its tags were read in, for
+    // the tool tips.
+    void setRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts = {},
+                 const std::vector<engine::ReadingNote> &notes = {});
     // New names for the same rows: views keep their selection and scroll position. A preview mostly
     // repeats its rows, so a row whose bytes did not change keeps its text. A different number of rows is
     // a new table, as setRows.
-    void updateRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts = {});
+    void updateRows(const std::vector<std::string> &names, const std::vector<engine::RowFact> &facts = {},
+                    const std::vector<engine::ReadingNote> &notes = {});
 
 private:
-    void setReasons(const std::vector<engine::RowFact> &facts);
+    void setReasons(const std::vector<engine::RowFact> &facts, const std::vector<engine::ReadingNote> &notes);
 
     std::vector<std::string> m_names;
     QStringList m_texts;

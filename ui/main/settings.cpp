@@ -21,6 +21,7 @@ const QString kLastPathKey = QStringLiteral("lastpath");
 const QString kAddNumberKey = QStringLiteral("addnumber");
 const QString kConvertAllKey = QStringLiteral("ConvertAll");
 const QString kId3v2Key = QStringLiteral("id3v2");
+const QString kEncodingKey = QStringLiteral("encoding");
 constexpr int kNumberingItems = 3;
 constexpr int kScopeItems = 2;
 
@@ -97,6 +98,22 @@ bool readSwitch(const Store &store, const QString &key)
     return value.isValid() && asText(value) == QStringLiteral("1");
 }
 
+// Also a new key: only the exact names the tool writes count, and anything else is the GBK every store meant
+// before the key was there.
+engine::TagEncoding readEncoding(const Store &store)
+{
+    const QVariant value = store.value(kEncodingKey);
+    if (!value.isValid())
+        return engine::TagEncoding::Gbk;
+    return engine::parseTagEncoding(asText(value).toStdString()).value_or(engine::TagEncoding::Gbk);
+}
+
+QString encodingName(engine::TagEncoding encoding)
+{
+    const std::string_view name = engine::tagEncodingName(encoding);
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
 } // namespace
 
 int storedMenuIndex(std::string_view text, int itemCount)
@@ -132,6 +149,7 @@ void Settings::load()
     numbering = static_cast<engine::Numbering>(readMenuIndex(store, kAddNumberKey, kNumberingItems));
     scope = static_cast<engine::Scope>(readMenuIndex(store, kConvertAllKey, kScopeItems));
     preferId3v2 = readSwitch(store, kId3v2Key);
+    encoding = readEncoding(store);
 }
 
 void Settings::save() const
@@ -141,6 +159,7 @@ void Settings::save() const
     store.setValue(kAddNumberKey, QString::number(static_cast<int>(numbering)));
     store.setValue(kConvertAllKey, QString::number(static_cast<int>(scope)));
     store.setValue(kId3v2Key, preferId3v2 ? QStringLiteral("1") : QStringLiteral("0"));
+    store.setValue(kEncodingKey, encodingName(encoding));
 }
 
 void Settings::saveLastPath() const

@@ -4,6 +4,7 @@
 
 #include "engine/numbering.h"
 #include "engine/session.h"
+#include "engine/tagencoding.h"
 
 #include <string>
 #include <string_view>
@@ -24,11 +25,12 @@ public:
     // "lastpath": the work folder in exact bytes. It is stored as text when it is UTF-8, so the file reads
     // and mends by hand, and as a byte array otherwise (a folder named on a Chinese Windows machine).
     std::string lastPath;
-    engine::Numbering numbering = engine::Numbering::None; // "addnumber": "0", "1" or "2"
-    engine::Scope scope = engine::Scope::All;              // "ConvertAll": "0" or "1"
-    bool preferId3v2 = false;                              // "id3v2": "1" is on, anything else off
+    engine::Numbering numbering = engine::Numbering::None;   // "addnumber": "0", "1" or "2"
+    engine::Scope scope = engine::Scope::All;                // "ConvertAll": "0" or "1"
+    bool preferId3v2 = false;                                // "id3v2": "1" is on, anything else off
+    engine::TagEncoding encoding = engine::TagEncoding::Gbk; // "encoding": "gbk", "big5" or "auto"
 
-    // Missing values give the home folder, the first menu items and ID3v1 titles.
+    // Missing values give the home folder, the first menu items, ID3v1 titles and GBK.
     void load();
     void save() const;
     // The work folder alone: the chooser keeps it whenever it closes, the modes wait for 退出.
