@@ -54,9 +54,21 @@ void Big5Recognition::add(const TextClues &clues)
     if (clues.notBig5) {
         m_someNotBig5 = true;
         std::string().swap(m_sample); // the folder is not Big5 whatever follows
+        m_seen.clear();
     }
-    if (!m_someNotBig5 && m_sample.size() < kSampleBytes)
-        m_sample.append(clues.sample);
+    if (m_someNotBig5)
+        return;
+    // Each text once: an album's singer and album name on every file would outweigh its titles, and the detector
+    // takes a short text said many times for GB18030.
+    for (std::size_t start = 0; start < clues.sample.size() && m_sample.size() < kSampleBytes;) {
+        const std::size_t end = clues.sample.find('\n', start);
+        const std::string_view line = std::string_view(clues.sample).substr(start, end - start);
+        if (m_seen.insert(std::string(line)).second) {
+            m_sample.append(line);
+            m_sample.push_back('\n');
+        }
+        start = end == std::string::npos ? clues.sample.size() : end + 1;
+    }
 }
 
 bool Big5Recognition::recognised() const

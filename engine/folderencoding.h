@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace kelvaro::engine {
 
@@ -38,7 +39,8 @@ public:
 private:
     bool m_someNotGbk = false;
     bool m_someNotBig5 = false;
-    std::string m_sample; // what the detector is given, bounded
+    std::string m_sample;                   // what the detector is given, each text once, bounded
+    std::unordered_set<std::string> m_seen; // the texts in it
 };
 
 // How the last preview read its folder's tags, and why.

@@ -7,8 +7,8 @@
 #include "engine/preview.h"
 #include "engine/privatename.h"
 #include "engine/session.h"
-#include "engine/titlelookup.h"
 #include "engine/takenname.h"
+#include "engine/titlelookup.h"
 
 #include <utility>
 

@@ -202,6 +202,17 @@ TEST_F(Big5Folders, TheDetectorHasTheLastWord)
     EXPECT_FALSE(previewedIn(alike, TagEncoding::Auto).table.reading.looksBig5);
 }
 
+// A small album names its singer and itself on every file: the detector is given each text once, so that those
+// names said five times do not outweigh the titles.
+TEST_F(Big5Folders, AnAlbumsRepeatedNamesCountOnce)
+{
+    std::vector<TaggedSong> songs;
+    for (const char *title : {"月亮代表我的心", "甜蜜蜜", "小城故事", "我只在乎你", "何日君再來"})
+        songs.push_back({title, "鄧麗君", "甜蜜蜜"});
+    const Session session = previewed(songs, "BIG5", TagEncoding::Auto);
+    EXPECT_EQ(session.table.List2, titlesOf(songs));
+}
+
 // Big5 titles that GBK reads too, with no other text: nothing tells them from GBK, whatever the detector says.
 TEST_F(Big5Folders, TextThatGbkReadsStaysGbk)
 {
