@@ -12,7 +12,7 @@ namespace kelvaro::engine {
 namespace {
 
 // Far more text than the detector needs to be sure of an album, and a bound for a folder of a million files.
-constexpr std::size_t kSampleBytes = std::size_t(256) * 1024;
+constexpr std::size_t kSampleBytes = std::size_t(64) * 1024;
 
 bool namesBig5(std::string_view text)
 {
