@@ -63,7 +63,8 @@ void Big5Recognition::add(const TextClues &clues)
     for (std::size_t start = 0; start < clues.sample.size() && m_sample.size() < kSampleBytes;) {
         const std::size_t end = clues.sample.find('\n', start);
         const std::string_view line = std::string_view(clues.sample).substr(start, end - start);
-        if (m_seen.insert(std::string(line)).second) {
+        if (!m_seen.contains(line)) {
+            m_seen.emplace(line);
             m_sample.append(line);
             m_sample.push_back('\n');
         }

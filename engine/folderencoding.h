@@ -6,6 +6,7 @@
 #include "engine/tagencoding.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -39,8 +40,14 @@ public:
 private:
     bool m_someNotGbk = false;
     bool m_someNotBig5 = false;
-    std::string m_sample;                   // what the detector is given, each text once, bounded
-    std::unordered_set<std::string> m_seen; // the texts in it
+    std::string m_sample; // what the detector is given, each text once, bounded
+    // Looked up by view, so that a text already given costs no copy.
+    struct TextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    std::unordered_set<std::string, TextHash, std::equal_to<>> m_seen; // the texts in it
 };
 
 // How the last preview read its folder's tags, and why.

@@ -87,12 +87,13 @@ SysStatus takeRow(Session &session, ReadBatch &reads, std::vector<RowRead> &ahea
     return {};
 }
 
-// A row's title as Big5 reads it, kept under "auto" until the folder is recognised or not.
+// A row whose title GBK and Big5 read differently, kept under "auto" until the folder is recognised or not.
 struct OtherReading
 {
     std::size_t row = 0;
     std::int64_t serial = 0;
-    SongTitle title;
+    SongTitle gbk;
+    SongTitle big5;
 };
 
 // Makes the new name of `row`, whose file was found and gave `title`, into List2 and the row's facts; the row's
@@ -115,13 +116,14 @@ void makeRow(Session &session, std::size_t row, const SongTitle &title, std::str
         table.List2.emplace_back(shown);
 }
 
-// The rows whose titles Big5 reads otherwise, made again from those titles once the folder is read as Big5.
-void remakeRows(Session &session, std::vector<OtherReading> &others, std::string &name)
+// The rows whose titles the two code pages read differently, made once the folder's code page is known.
+void makeOtherRows(Session &session, const std::vector<OtherReading> &others, std::string &name)
 {
     const std::int64_t serials = session.serials;
-    for (OtherReading &other : others) {
+    const bool big5 = session.table.reading.readAs == CodePage::Big5;
+    for (const OtherReading &other : others) {
         session.serials = other.serial;
-        makeRow(session, other.row, other.title, name);
+        makeRow(session, other.row, big5 ? other.big5 : other.gbk, name);
     }
     session.serials = serials;
 }
@@ -202,15 +204,18 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
             table.List2.emplace_back(kPreviewFailed);
         } else {
             recognition.add(title.clues);
-            makeRow(session, i, title.title, name);
-            if (title.big5)
-                others.push_back({i, session.serials, std::move(*title.big5)});
+            if (title.big5) {
+                table.List2.emplace_back(); // made once the folder's code page is known
+                others.push_back({i, session.serials, title.title, std::move(*title.big5)});
+                title.big5.reset();
+            } else {
+                makeRow(session, i, title.title, name);
+            }
         }
         ++session.serials;
     }
     table.reading = readingOf(session.encoding, recognition);
-    if (table.reading.readAs == CodePage::Big5)
-        remakeRows(session, others, name);
+    makeOtherRows(session, others, name);
     markTakenNames(table);
 }
 
