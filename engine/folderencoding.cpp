@@ -14,14 +14,15 @@ namespace {
 // Far more text than the detector needs to be sure of an album, and a bound for a folder of a million files.
 constexpr std::size_t kSampleBytes = std::size_t(64) * 1024;
 
-bool namesBig5(std::string_view text)
+// The code page the detector names for `text`; empty when it names none.
+std::string detected(std::string_view text)
 {
     const std::unique_ptr<uchardet, decltype(&uchardet_delete)> detector(uchardet_new(), uchardet_delete);
     if (!detector || uchardet_handle_data(detector.get(), text.data(), text.size()) != 0)
-        return false;
+        return {};
     uchardet_data_end(detector.get());
     const char *charset = uchardet_get_charset(detector.get());
-    return charset != nullptr && std::string_view(charset) == "BIG5";
+    return charset != nullptr ? charset : "";
 }
 
 } // namespace
@@ -54,10 +55,12 @@ void Big5Recognition::add(const TextClues &clues)
     if (clues.notBig5) {
         m_someNotBig5 = true;
         std::string().swap(m_sample); // the folder is not Big5 whatever follows
+        std::string().swap(m_gbkSample);
         m_seen.clear();
     }
     if (m_someNotBig5)
         return;
+    m_sampleMissing = m_sampleMissing || clues.sampleDropped;
     // Each text once: an album's singer and album name on every file would outweigh its titles, and the detector
     // takes a short text said many times for GB18030.
     for (std::size_t start = 0; start < clues.sample.size() && m_sample.size() < kSampleBytes;) {
@@ -67,6 +70,10 @@ void Big5Recognition::add(const TextClues &clues)
             m_seen.emplace(line);
             m_sample.append(line);
             m_sample.push_back('\n');
+            if (!clues.notGbk) {
+                m_gbkSample.append(line);
+                m_gbkSample.push_back('\n');
+            }
         }
         start = end == std::string::npos ? clues.sample.size() : end + 1;
     }
@@ -74,7 +81,13 @@ void Big5Recognition::add(const TextClues &clues)
 
 bool Big5Recognition::recognised() const
 {
-    return m_someNotGbk && !m_someNotBig5 && namesBig5(m_sample);
+    // A folder that could not be Big5 when its titles were kept, and may be now, stays as it was read until its
+    // files are read again: some of its texts are no longer at hand.
+    if (!mayBeBig5() || m_sampleMissing || detected(m_sample) != "BIG5")
+        return false;
+    // Texts that GBK reads too may be a GBK album's beside a Big5 one: if they read as GBK on their own, the folder
+    // mixes both.
+    return m_gbkSample.empty() || detected(m_gbkSample) != "GB18030";
 }
 
 ReadingNote readingNote(const FileTable &table, std::size_t row)

@@ -18,10 +18,11 @@ struct FileTable;
 // What one file's ID3v1 text (its title, artist and album fields) tells of its code page.
 struct TextClues
 {
-    bool doubleByte = false; // some field holds a byte above 0x7F
-    bool notGbk = false;     // some field is not GBK text
-    bool notBig5 = false;    // some field is not Big5 text
-    std::string sample{};    // the fields with double-byte characters, a line each, while they may be Big5
+    bool doubleByte = false;    // some field holds a byte above 0x7F
+    bool notGbk = false;        // some field is not GBK text
+    bool notBig5 = false;       // some field is not Big5 text
+    std::string sample{};       // the fields with double-byte characters, a line each, while they may be Big5
+    bool sampleDropped = false; // the sample was let go while its folder could not be Big5
 };
 
 // The clues of the three fields, each cut as its tag holds it (no double-byte character begun by its last byte).
@@ -36,11 +37,15 @@ public:
     void add(const TextClues &clues);
     // Whether the folder's tags are Big5; the detector runs here, once, and only when the clues allow it.
     bool recognised() const;
+    // Whether the clues so far allow Big5: only then are the files' samples worth keeping.
+    bool mayBeBig5() const { return m_someNotGbk && !m_someNotBig5; }
 
 private:
     bool m_someNotGbk = false;
     bool m_someNotBig5 = false;
-    std::string m_sample; // what the detector is given, each text once, bounded
+    bool m_sampleMissing = false; // a text that may be Big5 is not at hand: the detector could be misled
+    std::string m_sample;         // what the detector is given, each text once, bounded
+    std::string m_gbkSample;      // the part of it from files whose texts GBK reads too
     // Looked up by view, so that a text already given costs no copy.
     struct TextHash
     {

@@ -50,7 +50,7 @@ std::vector<TitleCheck> checkRows(const Session &session, FileSystem &fs, const 
         if (!session.inScope(row) || !session.titles.has(name))
             return;
         const SysResult<FileState> state = fs.fileState(folder, name);
-        if (state && session.titles.find(name, *state))
+        if (state && session.titles.holds(name, *state))
             checks[row].state = *state;
     });
     batch.finish();
@@ -65,11 +65,7 @@ SysStatus takeRow(Session &session, ReadBatch &reads, std::vector<RowRead> &ahea
     const std::string &name = session.table.List1[row];
     if (kept) {
         // Found when checked, and no title of this name changed since: only the files read are kept anew.
-        const FileTitle &keptTitle = *session.titles.find(name, *kept);
-        title.title.text.assign(keptTitle.title.text);
-        title.title.kind = keptTitle.title.kind;
-        title.big5 = keptTitle.big5;
-        title.clues = keptTitle.clues;
+        session.titles.find(name, *kept, title);
         state = *kept;
         return {};
     }
@@ -215,6 +211,9 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
         ++session.serials;
     }
     table.reading = readingOf(session.encoding, recognition);
+    if (!recognition.mayBeBig5())
+        session.titles
+            .dropSamples(); // nothing kept would tell the folder's code page; a folder of a million keeps much
     makeOtherRows(session, others, name);
     markTakenNames(table);
 }

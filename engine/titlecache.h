@@ -6,6 +6,8 @@
 #include "engine/filetitle.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,10 +20,21 @@ namespace kelvaro::engine {
 class TitleCache
 {
 public:
+    // A title as it is kept: what a folder of a million files keeps in memory, so what few files have is kept apart.
     struct Entry
     {
         FileState state; // how the file stood when its title was read
-        FileTitle title;
+        SongTitle title;
+        bool doubleByte = false;
+        bool notGbk = false;
+        bool notBig5 = false;
+        bool sampleDropped = false;
+        struct Rest
+        {
+            std::optional<SongTitle> big5;
+            std::string sample;
+        };
+        std::shared_ptr<const Rest> rest{}; // only where there is a Big5 reading or a sample; never changed
     };
 
     // The folder whose files the names are in, and the rules titles are read by; another folder, or other rules,
@@ -30,14 +43,19 @@ public:
 
     // Whether a title is kept for `name`: only then is the file's state worth taking before it is read.
     bool has(const std::string &name) const { return m_entries.contains(name); }
-    // The title of `name` when the file still stands as `current`: the one rule by which a kept title is
-    // handed out. The pointer holds until `name` is remembered, moved or dropped.
-    const FileTitle *find(const std::string &name, const FileState &current) const;
+    // Whether a title is kept for `name` while the file stands as `current`: the one rule by which a kept title is
+    // handed out.
+    bool holds(const std::string &name, const FileState &current) const;
+    // The title of `name` into `title` when the file still stands as `current`; false, and `title` untouched,
+    // otherwise.
+    bool find(const std::string &name, const FileState &current, FileTitle &title) const;
     // Keeps `title`, read from a file whose state was `state` at the read that began at `readStartNs`.
     // A state whose times are not clearly older than the read is not kept.
     void remember(const std::string &name, const FileState &state, FileTitle title, std::int64_t readStartNs);
     // The file moved by the rename pass: its title goes with it, with its new change time.
     void moved(const std::string &from, const std::string &to, const FileState &after);
+    // Lets go of the files' samples of their ID3v1 text: a preview found that the folder cannot be Big5 as it stands.
+    void dropSamples();
     // Drops every title except those of `names`.
     void keepOnly(const std::vector<std::string> &names);
     std::size_t size() const { return m_entries.size(); }
@@ -46,6 +64,7 @@ public:
 private:
     std::string m_folder;
     TitleRules m_rules;
+    std::size_t m_samples = 0;                        // entries holding a sample
     std::unordered_map<std::string, Entry> m_entries; // file names are short: no allocation for most
 };
 

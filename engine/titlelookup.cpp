@@ -172,8 +172,7 @@ SysStatus lookUpTitle(Session &session, FileSystem &fs, const Folder &folder, co
                       const TitleCheck &check, FileTitle &title, FileState &state)
 {
     if (check.state) {
-        if (const FileTitle *kept = session.titles.find(name, *check.state)) {
-            title = *kept;
+        if (session.titles.find(name, *check.state, title)) {
             state = *check.state;
             return {};
         }

@@ -226,8 +226,43 @@ TEST_F(Big5Folders, TextThatGbkReadsStaysGbk)
     EXPECT_EQ(session.table.List2, previewed(songs, "BIG5", TagEncoding::Gbk).table.List2);
 }
 
+// The window keeps a folder's titles between previews, but not the texts of a folder that cannot be Big5: when Big5
+// files join such a folder later, the GBK files kept are not read as Big5.
+TEST_F(Big5Folders, KeptTitlesOfAGbkFolderStayGbk)
+{
+    std::vector<TaggedSong> songs;
+    for (const char *title :
+         {"月亮代表我的心", "甜蜜蜜", "小城故事", "在水一方", "爱你一万年", "稻香", "红豆", "同桌的你"})
+        songs.push_back({title, "", ""});
+    TempDir &dir = dirs.emplace_back();
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        dir.write(trackName(i), mp3WithSong(songs[i], "CP936"));
+    fs.clockOffsetNs = 10'000'000'000; // the files are old enough for their titles to be kept
+    Session session = previewedIn(dir, TagEncoding::Auto);
+    ASSERT_EQ(session.table.List2, titlesOf(songs));
+    for (std::size_t i = 0; i < 12; ++i)
+        dir.write("b" + trackName(i), mp3WithSong(big5Songs()[i], "BIG5"));
+    scan(session, fs, 1);
+    EXPECT_FALSE(session.table.reading.looksBig5);
+    for (std::size_t row = 0; row < songs.size(); ++row)
+        EXPECT_EQ(session.table.List2[row], songs[row].title + ".mp3");
+}
+
 TEST_F(Big5Folders, AFolderMixingBothIsNotRecognised)
 {
+    // GBK texts that Big5 reads too, beside Big5 ones: only the detector tells them apart.
+    {
+        std::vector<TaggedSong> gbkSongs;
+        for (const char *title :
+             {"月亮代表我的心", "甜蜜蜜", "小城故事", "在水一方", "爱你一万年", "稻香", "红豆", "同桌的你"})
+            gbkSongs.push_back({title, "", ""});
+        TempDir &dir = dirs.emplace_back();
+        for (std::size_t i = 0; i < gbkSongs.size(); ++i)
+            dir.write(trackName(i), mp3WithSong(gbkSongs[i], "CP936"));
+        for (std::size_t i = 0; i < 12; ++i)
+            dir.write("b" + trackName(i), mp3WithSong(big5Songs()[i], "BIG5"));
+        EXPECT_FALSE(previewedIn(dir, TagEncoding::Auto).table.reading.looksBig5);
+    }
     std::vector<TaggedSong> songs(big5Songs().begin(), big5Songs().begin() + 25);
     TempDir &dir = dirs.emplace_back();
     for (std::size_t i = 0; i < songs.size(); ++i)

@@ -460,8 +460,9 @@ protected:
         preview(session, fs, pool, processors);
         Previewed done{session.table.List2, session.table.facts, session.table.states, session.serials, {}};
         for (std::size_t row = 0; row < session.table.rowCount(); ++row) {
-            const FileTitle *kept = session.titles.find(session.table.List1[row], session.table.states[row]);
-            done.kept.push_back(kept ? kept->title.text : "-");
+            FileTitle kept;
+            const bool found = session.titles.find(session.table.List1[row], session.table.states[row], kept);
+            done.kept.push_back(found ? kept.title.text : "-");
         }
         return done;
     }

@@ -109,10 +109,11 @@ TEST_F(TitleCacheTest, TimesNotClearlyOlderThanTheReadAreNotTrusted)
     FileState state{1, 2, 300, 1000, 1000};
     const SongTitle title{"A", TitleKind::Title};
     cache.remember("/a", state, {.title = title}, 1000 + kRacyMarginNs);
-    EXPECT_EQ(cache.find("/a", state), nullptr);
+    FileTitle found;
+    EXPECT_FALSE(cache.find("/a", state, found));
     cache.remember("/a", state, {.title = title}, 1001 + kRacyMarginNs);
-    ASSERT_NE(cache.find("/a", state), nullptr);
-    EXPECT_EQ(cache.find("/a", state)->title, title);
+    ASSERT_TRUE(cache.find("/a", state, found));
+    EXPECT_EQ(found.title, title);
 }
 
 // A file changed while it was read, by a program that then set its modification time back: only its change
@@ -130,9 +131,9 @@ TEST_F(TitleCacheTest, AFileChangingWhileReadIsReadAgainThoughItsTimeWasSetBack)
     const FileState setBack{1, 2, 300, 1000, 5000};
     TitleCache cache;
     cache.remember("/a", setBack, {.title = {"A", TitleKind::Title}}, 5000 + kRacyMarginNs);
-    EXPECT_EQ(cache.find("/a", setBack), nullptr);
+    EXPECT_FALSE(cache.holds("/a", setBack));
     cache.remember("/a", setBack, {.title = {"A", TitleKind::Title}}, 5001 + kRacyMarginNs);
-    EXPECT_NE(cache.find("/a", setBack), nullptr);
+    EXPECT_TRUE(cache.holds("/a", setBack));
 }
 
 TEST_F(TitleCacheTest, TheClosingScanReadsNoFileThePassOnlyRenamed)
@@ -201,4 +202,46 @@ TEST_F(TitleCacheTest, AManyFilePreviewFindsTheOneChangedFile)
     EXPECT_EQ(readsOf("1234.mp3"), 2);
     EXPECT_EQ(session.table.List2[1234], "Changed.mp3");
     EXPECT_EQ(session.table.List2[1233], "T1233.mp3");
+}
+
+// What a title says of its folder's code page is kept with it, and a title kept without a Big5 reading leaves
+// none behind from the one handed out before.
+TEST(TitleCacheKeeps, ACodePagesReadingsAndClues)
+{
+    TitleCache cache;
+    cache.useFolder("/music/", {.encoding = TagEncoding::Auto});
+    const FileState state{1, 2, 300, 1000, 1000};
+    FileTitle both;
+    both.title = {"GBK", TitleKind::Title};
+    both.big5 = SongTitle{"Big5", TitleKind::Title};
+    both.clues = {.doubleByte = true, .notGbk = true, .notBig5 = false, .sample = "sample\n"};
+    cache.remember("a", state, both, 1000 + 2 * kRacyMarginNs);
+    FileTitle plain;
+    plain.title = {"Plain", TitleKind::Title};
+    plain.clues.notBig5 = true;
+    cache.remember("b", state, plain, 1000 + 2 * kRacyMarginNs);
+
+    FileTitle found;
+    ASSERT_TRUE(cache.find("a", state, found));
+    EXPECT_EQ(found.title, both.title);
+    EXPECT_EQ(found.big5, both.big5);
+    EXPECT_TRUE(found.clues.doubleByte && found.clues.notGbk && !found.clues.notBig5);
+    EXPECT_EQ(found.clues.sample, "sample\n");
+    ASSERT_TRUE(cache.find("b", state, found));
+    EXPECT_EQ(found.title, plain.title);
+    EXPECT_FALSE(found.big5);
+    EXPECT_TRUE(found.clues.sample.empty());
+    EXPECT_TRUE(found.clues.notBig5 && !found.clues.doubleByte);
+
+    // Let go of while the folder cannot be Big5: the Big5 reading stays, and the loss is told.
+    cache.dropSamples();
+    ASSERT_TRUE(cache.find("a", state, found));
+    EXPECT_EQ(found.big5, both.big5);
+    EXPECT_TRUE(found.clues.sample.empty());
+    EXPECT_TRUE(found.clues.sampleDropped);
+    ASSERT_TRUE(cache.find("b", state, found));
+    EXPECT_FALSE(found.clues.sampleDropped);
+
+    cache.useFolder("/music/", {.encoding = TagEncoding::Gbk});
+    EXPECT_FALSE(cache.has("a"));
 }
