@@ -58,7 +58,8 @@ void TitleCache::remember(const std::string &name, const FileState &state, FileT
                 .sampleDropped = title.clues.sampleDropped};
     m_samples += title.clues.sample.empty() ? 0 : 1;
     if (title.big5 || !title.clues.sample.empty())
-        entry.rest = std::make_shared<const Entry::Rest>(std::move(title.big5), std::move(title.clues.sample));
+        entry.rest =
+            std::make_shared<const Entry::Rest>(Entry::Rest{std::move(title.big5), std::move(title.clues.sample)});
     m_entries.insert_or_assign(name, std::move(entry));
 }
 
@@ -88,7 +89,7 @@ void TitleCache::dropSamples()
             continue;
         entry.sampleDropped = true;
         if (entry.rest->big5)
-            entry.rest = std::make_shared<const Entry::Rest>(entry.rest->big5, std::string());
+            entry.rest = std::make_shared<const Entry::Rest>(Entry::Rest{entry.rest->big5, std::string()});
         else
             entry.rest.reset();
     }
