@@ -29,8 +29,8 @@ folder as its heading, and folders without MP3 files are left out.
                     gbk   Simplified Chinese (default)
                     big5  Traditional Chinese
                     auto  each folder as Big5 when its tags are recognised as Big5, else as GBK:
-                          some of its ID3v1 text is not GBK, all of it is Big5, and uchardet
-                          names Big5 for it
+                          some of its ID3v1 text is not GBK, all of it is Big5, uchardet names
+                          Big5 for it, and its texts GBK reads too do not look like GBK alone
                   With gbk, each file of a folder recognised as Big5 says so in its reason;
                   with auto, each file of a folder read as Big5 says so, and in a folder read
                   as GBK each file whose title is not text.
