@@ -208,9 +208,7 @@ TEST(PosixFileSystem, AWayLongerThanAPathStillOpens)
         PosixFileSystem fs(callsOfKernel(kernel, calls));
         // No test stops before the tree below is taken down again.
         const SysResult<Folder> top = fs.openFolder(dir.path());
-        SysResult<Folder> opened = top.status();
-        if (top)
-            opened = fs.openBelow(*top, way);
+        const SysResult<Folder> opened = top ? fs.openBelow(*top, way) : SysResult<Folder>(top.status());
         EXPECT_TRUE(opened) << std::strerror(opened.error());
         if (opened) {
             EXPECT_EQ(fs.folderState(*opened)->inode, bottom.st_ino);
