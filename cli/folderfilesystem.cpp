@@ -38,6 +38,23 @@ engine::SysResult<engine::Folder> FolderFileSystem::openFolder(const std::string
     return engine::Folder(*this, m_held->id(), m_held->path());
 }
 
+engine::SysStatus FolderFileSystem::list(const engine::Folder &folder, engine::Listing &out)
+{
+    if (m_route.listing && m_route.identity && m_held && folder.id() == m_held->id()) {
+        // Adding, removing or renaming an entry renews the folder's times, which were older than the walk's listing
+        // by more than a tick of their clock: the same times now prove the same entries.
+        const engine::SysResult<engine::FileState> now = inner().folderState(folder);
+        if (now && *now == *m_route.identity) {
+            const engine::Listing &walked = *m_route.listing;
+            out.files.insert(out.files.end(), walked.files.begin(), walked.files.end());
+            out.folders.insert(out.folders.end(), walked.folders.begin(), walked.folders.end());
+            out.folderLinks.insert(out.folderLinks.end(), walked.folderLinks.begin(), walked.folderLinks.end());
+            return {};
+        }
+    }
+    return inner().list(folder, out);
+}
+
 engine::SysResult<engine::FileState> FolderFileSystem::open(unsigned slot, const engine::Folder &folder,
                                                             const std::string &name)
 {

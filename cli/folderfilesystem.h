@@ -22,12 +22,16 @@ struct FolderRoute
     std::string root;
     std::vector<std::string> below;
     std::optional<engine::FileState> identity;
+    // What the walk listed in it just after it took `identity`, where the folder's times are old enough to tell
+    // any change since; none where they are not, or where the walk keeps no more.
+    std::shared_ptr<const engine::Listing> listing = nullptr;
 };
 
 // The file system one folder of the run works through. Its folder is reached once along its route, never through a
 // link, and taken only as the folder the run found there (ESTALE for one swapped since); every later open of its path
 // lends that same handle, so a folder moved or swapped for a link while the run goes on can never send a read or a move
-// elsewhere. It counts the files it opens, for the progress line.
+// elsewhere. A listing of it is the walk's while the folder still stands exactly as the walk found it, and a fresh one
+// otherwise. It counts the files it opens, for the progress line.
 class FolderFileSystem final : public engine::ForwardingFileSystem
 {
 public:
@@ -35,6 +39,7 @@ public:
                      std::atomic<std::size_t> *opened);
 
     engine::SysResult<engine::Folder> openFolder(const std::string &path) override;
+    engine::SysStatus list(const engine::Folder &folder, engine::Listing &out) override;
     engine::SysResult<engine::FileState> open(unsigned slot, const engine::Folder &folder,
                                               const std::string &name) override;
 

@@ -8,9 +8,12 @@
 #include "engine/folders.h"
 #include "engine/naturalorder.h"
 #include "engine/paths.h"
+#include "engine/racytime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -54,9 +57,26 @@ std::string keyOf(const Place &place)
     return std::to_string(place.route.identity->device) + ":" + std::to_string(place.route.identity->inode);
 }
 
+// The entries of the walk's listings kept for the folders' jobs, at most: a tree's first few thousand folders are
+// not listed twice, and a library of millions of files is not held in memory meanwhile.
+constexpr std::size_t kKeptEntries = 1 << 16;
+
+// Whether the walk's listing of a folder may serve its job, which takes it only while the folder's times are
+// unchanged: `state` was taken just before the listing, which began at `listedAt` on the folder's clock. A change
+// within the same tick of that clock leaves the times as they were, and what a link leads to can change while
+// the folder does not.
+bool mayServeTheJob(const engine::FileState &state, std::int64_t listedAt, const engine::Listing &listing,
+                    std::atomic<std::size_t> &kept)
+{
+    if (listing.links || engine::isRacy(state, listedAt))
+        return false;
+    const std::size_t entries = listing.files.size() + listing.folders.size() + listing.folderLinks.size();
+    return kept.fetch_add(entries) + entries <= kKeptEntries;
+}
+
 // Opens `place` along its route once: who it is and, when the walk goes on below it, the folders inside, listed
 // through that same handle, so that what is listed is the folder that was looked at.
-Visit visit(const Environment &env, Place place, bool goesBelow)
+Visit visit(const Environment &env, Place place, bool goesBelow, std::atomic<std::size_t> &kept)
 {
     Visit visit{std::move(place), {}, true};
     const std::unique_ptr<engine::FileSystem> fs = folderFileSystem(env, visit.place.path, visit.place.route, nullptr);
@@ -72,14 +92,18 @@ Visit visit(const Environment &env, Place place, bool goesBelow)
         visit.complete = false;
         return visit;
     }
-    const engine::SubfolderListing names = engine::listSubfolders(*fs, *folder, engine::FolderLinks::Skip);
-    visit.complete = names.complete;
-    for (const std::string &name : names.names) {
+    const std::int64_t listedAt = fs->nowNs();
+    auto listing = std::make_shared<engine::Listing>();
+    visit.complete = bool(fs->list(*folder, *listing));
+    for (const std::string &name : engine::subfolderNames(*listing, engine::FolderLinks::Skip)) {
         Place child{engine::joinPath(visit.place.path, name), visit.place.route, {}};
         child.route.below.push_back(name);
         child.route.identity.reset();
         visit.below.push_back(std::move(child));
     }
+    const std::optional<engine::FileState> &state = visit.place.route.identity;
+    if (visit.complete && state && mayServeTheJob(*state, listedAt, *listing, kept))
+        visit.place.route.listing = std::move(listing);
     return visit;
 }
 
@@ -91,7 +115,7 @@ std::vector<Place> roots(const std::vector<std::string> &folders)
     std::vector<Place> places;
     places.reserve(given.size());
     for (const std::string &path : given)
-        places.push_back({path, {path, {}, std::nullopt}, {}});
+        places.push_back({path, {path, {}, std::nullopt, nullptr}, {}});
     return places;
 }
 
@@ -140,7 +164,7 @@ private:
                                         const Environment &env)
     {
         std::vector<Visit> visits = mapInParallel<Visit>(
-            level.size(), jobs, [&](std::size_t k) { return visit(env, m_nodes[level[k]].place, recursive); });
+            level.size(), jobs, [&](std::size_t k) { return visit(env, m_nodes[level[k]].place, recursive, m_kept); });
         std::vector<std::size_t> next;
         for (std::size_t k = 0; k < level.size(); ++k) {
             const std::size_t index = level[k];
@@ -160,6 +184,7 @@ private:
 
     std::vector<Node> m_nodes;
     std::map<std::string, std::size_t> m_listed; // by folder key: the node whose listing counts
+    std::atomic<std::size_t> m_kept = 0;         // entries of the listings kept for the jobs
 };
 
 } // namespace

@@ -40,6 +40,8 @@ struct Listing
     std::vector<std::string> files;       // regular files and links to them
     std::vector<std::string> folders;     // folders, without "." and ".."
     std::vector<std::string> folderLinks; // links to folders
+    // Some entry is a link, dangling ones included: what a link leads to can change while the folder does not.
+    bool links = false;
 };
 
 // A folder opened once for a whole pass: its files are reached by name through it, so a folder moved, or

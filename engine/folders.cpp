@@ -4,17 +4,15 @@
 #include "engine/filesystem.h"
 #include "engine/naturalorder.h"
 
-#include <utility>
-
 namespace kelvaro::engine {
 
 namespace {
 
-void addVisible(std::vector<std::string> &names, std::vector<std::string> &from)
+void addVisible(std::vector<std::string> &names, const std::vector<std::string> &from)
 {
-    for (std::string &name : from)
+    for (const std::string &name : from)
         if (name.front() != '.')
-            names.push_back(std::move(name));
+            names.push_back(name);
 }
 
 } // namespace
@@ -26,11 +24,18 @@ SubfolderListing listSubfolders(FileSystem &fs, const Folder &folder, FolderLink
     const SysStatus listed = fs.list(folder, listing);
     subfolders.complete = bool(listed);
     subfolders.error = listed.error();
-    addVisible(subfolders.names, listing.folders);
-    if (links == FolderLinks::Follow)
-        addVisible(subfolders.names, listing.folderLinks);
-    sortNatural(subfolders.names);
+    subfolders.names = subfolderNames(listing, links);
     return subfolders;
+}
+
+std::vector<std::string> subfolderNames(const Listing &listing, FolderLinks links)
+{
+    std::vector<std::string> names;
+    addVisible(names, listing.folders);
+    if (links == FolderLinks::Follow)
+        addVisible(names, listing.folderLinks);
+    sortNatural(names);
+    return names;
 }
 
 SubfolderListing listSubfolders(FileSystem &fs, const std::string &folder, FolderLinks links)

@@ -25,6 +25,8 @@ struct SubfolderListing
 // The folders directly inside `folder`, without "." and "..", and without hidden dot-folders.
 SubfolderListing listSubfolders(FileSystem &fs, const Folder &folder, FolderLinks links);
 SubfolderListing listSubfolders(FileSystem &fs, const std::string &folder, FolderLinks links);
+// The same names, from a listing the caller made itself.
+std::vector<std::string> subfolderNames(const Listing &listing, FolderLinks links);
 
 // The folder reached from the folder at `root` (opened by its path) through the folders `below` it, one
 // name at a time and never through a link, so a folder swapped for a link on the way can lead nowhere

@@ -59,6 +59,8 @@ void addEntry(const PosixCalls &calls, int dirFd, const dirent &entry, Listing &
             return;
         type = S_ISLNK(st.st_mode) ? DT_LNK : S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
     }
+    if (type == DT_LNK)
+        out.links = true;
     if (type == DT_REG) {
         out.files.emplace_back(entry.d_name);
     } else if (type == DT_DIR) {

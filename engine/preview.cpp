@@ -172,7 +172,9 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
         if (!session.inScope(row) || kept(row))
             return;
         RowRead &read = ahead[row % ahead.size()];
-        read.readStart = fs.nowNs();
+        // Only a title that is kept needs the time its read began: a look at the clock per file costs.
+        if (session.rememberTitles)
+            read.readStart = fs.nowNs();
         ReadSlot file(fs, slot);
         read.found = readFileTitle(file, *folder, table.List1[row], rules, read.title, read.state);
     });

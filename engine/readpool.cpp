@@ -21,7 +21,10 @@ constexpr unsigned kWaitsToWiden = 2;
 // Below this many items a batch spreads over processors only once an item waits: a helper costs a wake-up.
 constexpr std::size_t kSpreadFrom = 256;
 // A caller that waits on helpers is woken once this many items further on are done too, not for each item: the
-// device answers them at about the pace they were asked, and a wake-up costs more than a row takes to make.
+// device answers them at about the pace they were asked, and a wake-up costs more than a row takes to make. Helpers
+// that wait for the caller to move on are woken likewise once there is room for this many items: a batch that
+// widened for a few files read from the device, its other files in the page cache, would otherwise wake a helper
+// for every row made.
 constexpr std::size_t kWakeAfter = kReadsInFlight / 4;
 
 // Signals sent to the process (Ctrl-C's SIGINT, SIGTERM) go to the threads that run its work, not to a helper: a
@@ -249,7 +252,7 @@ void ReadBatch::awaitOne(std::size_t item)
         m_done[next % m_window].store(next + 1, kAlone);
     }
     m_awaited.store(item);
-    if (m_roomWaiters.load() > 0) {
+    if (m_roomWaiters.load() > 0 && hasRoom()) {
         {
             const std::lock_guard lock(m_mutex);
         }
@@ -287,11 +290,16 @@ void ReadBatch::waitForRoom()
 {
     std::unique_lock lock(m_mutex);
     m_roomWaiters.fetch_add(1);
-    m_room.wait(lock, [&] {
-        const std::size_t next = m_next.load();
-        return next >= m_count || next < m_awaited.load() + m_window;
-    });
+    m_room.wait(lock, [&] { return hasRoom(); });
     m_roomWaiters.fetch_sub(1);
+}
+
+bool ReadBatch::hasRoom() const
+{
+    const std::size_t next = m_next.load();
+    // A window smaller than four times that wakes them for a quarter of it.
+    const std::size_t room = std::max<std::size_t>(1, std::min(kWakeAfter, m_window / 4));
+    return next >= m_count || next + std::min(room, m_count - next) <= m_awaited.load() + m_window;
 }
 
 void ReadBatch::help(unsigned slot)

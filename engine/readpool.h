@@ -104,6 +104,8 @@ private:
     void help(unsigned slot);
     void widen();
     void waitForRoom();
+    // Room for a helper to be woken for: for several items beyond those taken, or for every item left.
+    bool hasRoom() const;
 
     ReadPool &m_pool;
     const std::size_t m_count;

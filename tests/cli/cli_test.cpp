@@ -15,8 +15,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,6 +27,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -886,6 +890,122 @@ TEST_F(Cli, ExitStatusesOfSeveralFolders)
     EXPECT_EQ(lines(twice.out).size(), 3u) << "the same folder is taken once: " << twice.out;
     const Result inside = runCli({album, "-r", root + "/artist"});
     EXPECT_EQ(inside.out, runCli({"-r", root + "/artist"}).out) << "a FOLDER inside another is taken once";
+}
+
+namespace {
+
+// An album whose folder times are an hour old, as a library's are: old enough that a listing of it holds while
+// they stay as they are. `aside`, outside the tree, is where its links lead.
+struct AgedAlbum
+{
+    TempDir root;
+    TempDir aside;
+    std::string album = makeFolder(root, "album");
+
+    AgedAlbum()
+    {
+        writeIn(album, "01.mp3", tagged("晴天"));
+        writeIn(album, "02.mp3", tagged("七里香"));
+        writeIn(aside.path(), "x.mp3", tagged("夜曲"));
+    }
+    // Sets the folder's modification time back; its change time stays now, which the file system's clock, set ahead
+    // by a minute, takes for old.
+    void age() const
+    {
+        const timespec anHourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        if (::utimensat(AT_FDCWD, album.c_str(), times, 0) != 0)
+            throw std::runtime_error("cannot age " + album);
+    }
+};
+
+} // namespace
+
+// Whatever happens to a folder between the walk that found it and its job, the job shows the folder as it is when
+// the job looks: as a run sees it that finds it changed already. Only a folder whose times prove it unchanged since
+// the walk's listing, and that holds no link, is not listed again.
+TEST_F(Cli, AFolderChangedAfterTheWalkIsShownAsItIsWhenItsJobBegins)
+{
+    using Change = std::function<void(const AgedAlbum &)>;
+    struct Case
+    {
+        const char *name;
+        Change before; // made before the walk, and part of the folder as the walk finds it
+        Change after;  // made between the walk and the folder's job
+        bool agedClock;
+        bool listedAgain;
+    };
+    const Change nothing = [](const AgedAlbum &) {};
+    const Case cases[] = {
+        {"nothing changes", nothing, nothing, true, false},
+        {"nothing changes, but the folder's times are too young to prove it", nothing, nothing, false, true},
+        {"a song added", nothing, [](const AgedAlbum &a) { writeIn(a.album, "03.mp3", tagged("稻香")); }, true, true},
+        {"a song removed", nothing, [](const AgedAlbum &a) { std::filesystem::remove(a.album + "/02.mp3"); }, true,
+         true},
+        {"a song renamed", nothing,
+         [](const AgedAlbum &a) { std::filesystem::rename(a.album + "/02.mp3", a.album + "/00.mp3"); }, true, true},
+        {"a song swapped for a folder", nothing,
+         [](const AgedAlbum &a) {
+             std::filesystem::remove(a.album + "/02.mp3");
+             std::filesystem::create_directory(a.album + "/02.mp3");
+         },
+         true, true},
+        // The folder itself does not change when what its link leads to does.
+        {"a link's song becomes a folder",
+         [](const AgedAlbum &a) { std::filesystem::create_symlink(a.aside.file("x.mp3"), a.album + "/03.mp3"); },
+         [](const AgedAlbum &a) {
+             std::filesystem::remove(a.aside.file("x.mp3"));
+             std::filesystem::create_directory(a.aside.file("x.mp3"));
+         },
+         true, true},
+        {"a dangling link finds its song",
+         [](const AgedAlbum &a) { std::filesystem::create_symlink(a.aside.file("y.mp3"), a.album + "/03.mp3"); },
+         [](const AgedAlbum &a) { writeIn(a.aside.path(), "y.mp3", tagged("稻香")); }, true, true},
+    };
+    for (const Case &c : cases) {
+        for (const std::vector<std::string> &options :
+             {std::vector<std::string>{"-r", "-j1"}, std::vector<std::string>{"-r", "-j1", "--rename", "--yes"}}) {
+            SCOPED_TRACE(c.name + (" " + testing::PrintToString(options)));
+            AgedAlbum walked;
+            AgedAlbum known;
+            for (const AgedAlbum *a : {&walked, &known}) {
+                c.before(*a);
+                a->age();
+            }
+            c.after(known);
+            // What the album's job does, in order: "list" for each listing it makes itself, "open" and "move".
+            const auto jobEvents = std::make_shared<std::vector<std::string>>();
+            const auto setUp = [&](const AgedAlbum &a, bool changeForTheJob) {
+                return [&, changeForTheJob, made = std::make_shared<int>(0)](kelvaro::cli::Environment &env) {
+                    env.fileSystem = [&, changeForTheJob, made](const std::string &folder) {
+                        auto fs = std::make_unique<TestFileSystem>();
+                        fs->clockOffsetNs = c.agedClock ? std::int64_t(60'000'000'000) : 0;
+                        // The walk's file system for the album comes first; its job's is the next one.
+                        if (folder == a.album && ++*made == 2 && changeForTheJob) {
+                            c.after(a);
+                            fs->events = jobEvents;
+                            fs->afterList = [events = jobEvents] { events->push_back("list"); };
+                        }
+                        return fs;
+                    };
+                };
+            };
+            std::vector<std::string> args = options;
+            args.push_back(walked.root.path());
+            Result r = runCli(args, {}, false, setUp(walked, true));
+            args.back() = known.root.path();
+            const Result expected = runCli(args, {}, false, setUp(known, false));
+            for (std::string *text : {&r.out, &r.err})
+                for (std::size_t at; (at = text->find(walked.root.path())) != std::string::npos;)
+                    text->replace(at, walked.root.path().size(), known.root.path());
+            EXPECT_EQ(r.status, expected.status);
+            EXPECT_EQ(r.out, expected.out);
+            EXPECT_EQ(r.err, expected.err);
+            EXPECT_EQ(namesIn(walked.album), namesIn(known.album));
+            EXPECT_EQ(!jobEvents->empty() && jobEvents->front() == "list", c.listedAgain)
+                << testing::PrintToString(*jobEvents);
+        }
+    }
 }
 
 TEST_F(Cli, OutputIsTheSameWhateverTheNumberOfJobs)

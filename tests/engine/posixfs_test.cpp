@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <linux/openat2.h>
 #include <memory>
@@ -274,6 +275,41 @@ TEST(PosixFileSystem, ListingSortsEntriesByWhatTheyAre)
     EXPECT_EQ(listing.files, (std::vector<std::string>{"filelink.mp3", "song.mp3"}));
     EXPECT_EQ(listing.folders, std::vector<std::string>{"sub"});
     EXPECT_EQ(listing.folderLinks, std::vector<std::string>{"dirlink"});
+}
+
+// A listing says whether any entry is a link, whatever it leads to: a caller that keeps a listing while the folder's
+// times stay the same must know that what a link leads to may change meanwhile.
+TEST(PosixFileSystem, AListingTellsWhetherItHoldsALink)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(const TempDir &)> make;
+        bool links;
+    };
+    const Case cases[] = {
+        {"files and folders", [](const TempDir &) {}, false},
+        {"a link to a file",
+         [](const TempDir &dir) { std::filesystem::create_symlink(dir.file("song.mp3"), dir.file("link.mp3")); }, true},
+        {"a link to a folder",
+         [](const TempDir &dir) { std::filesystem::create_directory_symlink(dir.file("sub"), dir.file("link")); },
+         true},
+        {"a dangling link",
+         [](const TempDir &dir) { std::filesystem::create_symlink(dir.file("gone"), dir.file("link.mp3")); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("song.mp3", "x");
+        std::filesystem::create_directory(dir.file("sub"));
+        c.make(dir);
+        PosixFileSystem fs;
+        SysResult<Folder> folder = fs.openFolder(dir.path());
+        ASSERT_TRUE(folder);
+        Listing listing;
+        ASSERT_TRUE(fs.list(*folder, listing));
+        EXPECT_EQ(listing.links, c.links);
+    }
 }
 
 // A folder swapped for a link after it was opened: the handle still reaches the folder it opened.
