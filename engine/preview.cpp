@@ -204,7 +204,7 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
             recognition.add(title.clues);
             if (title.big5) {
                 table.List2.emplace_back(); // made once the folder's code page is known
-                others.push_back({i, session.serials, title.title, std::move(*title.big5)});
+                others.push_back({i, session.serials, std::move(title.title), std::move(*title.big5)});
                 title.big5.reset();
             } else {
                 makeRow(session, i, title.title, name);

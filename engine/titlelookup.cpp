@@ -38,11 +38,12 @@ SongTitle frameTitle(const Id3v2Title &frame, CodePage page)
     return title;
 }
 
-// The title of the ID3v1 text in `page`; under "auto" also the one Big5 gives, where it differs.
+// The title of the ID3v1 text in `page`; under "auto" also the one Big5 gives, where it differs and the file's text
+// may be Big5 at all: a folder holding a file whose text is not Big5 is never read as Big5.
 void readV1Titles(const Id3v1Text &text, const TitleRules &rules, FileTitle &read)
 {
     read.title = titleFromCodePage(text.title, firstCodePage(rules));
-    if (rules.encoding == TagEncoding::Auto && hasHighBytes(text.title)) {
+    if (rules.encoding == TagEncoding::Auto && !read.clues.notBig5 && hasHighBytes(text.title)) {
         SongTitle big5 = titleFromCodePage(text.title, CodePage::Big5);
         if (big5 != read.title)
             read.big5 = std::move(big5);
@@ -81,8 +82,8 @@ SysResult<FileTitle> readV1(ReadSlot &file, std::int64_t size, const TitleRules 
     FileTitle read;
     if (!*found)
         return read; // no tag
-    readV1Titles(text, rules, read);
     read.clues = cluesFor(text, rules);
+    readV1Titles(text, rules, read);
     return read;
 }
 
