@@ -207,7 +207,8 @@ void checkReader(std::string_view file)
         KELVARO_CHECK(title &&
                       songNumber(folderOf(path), nameOf(path), Numbering::Sequence, serials) + title->text == sequence);
 
-        // Under "auto" the first reading is the GBK one, and the Big5 one is Big5's reading of the same bytes.
+        // Under "auto" the first reading is the GBK one, and the Big5 one is Big5's reading of the same bytes where
+        // the file may be Big5 at all.
         ReadSlot again(halves);
         const SysResult<FileState> reopened = again.open(*folder, nameOf(path));
         KELVARO_CHECK(reopened);
@@ -218,11 +219,15 @@ void checkReader(std::string_view file)
         KELVARO_CHECK(again.close());
         KELVARO_CHECK(found);
         if (*found) {
-            KELVARO_CHECK(both->readAs(CodePage::Big5) == titleFromCodePage(text.title, CodePage::Big5));
             for (const std::string_view field : {text.title, text.artist, text.album})
                 KELVARO_CHECK(field.size() <= 2 * kTitleChars);
             const TextClues clues = cluesOf(text.title, text.artist, text.album);
             KELVARO_CHECK(clues.doubleByte || clues.sample.empty());
+            // A file whose text is not Big5 keeps its folder from Big5, so it needs no Big5 reading.
+            if (clues.notBig5)
+                KELVARO_CHECK(!both->big5);
+            else
+                KELVARO_CHECK(both->readAs(CodePage::Big5) == titleFromCodePage(text.title, CodePage::Big5));
         } else {
             KELVARO_CHECK(both->title.kind == TitleKind::NoTag && !both->big5);
         }
