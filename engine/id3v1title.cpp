@@ -67,8 +67,8 @@ std::size_t markerIn(std::string_view window)
 
 static_assert(std::tuple_size_v<decltype(Id3v1Text::window)> == std::size_t(kWindow));
 
-// The bytes from the marker on (or from the byte after the window, when it holds none), as a view into
-// `window`; nothing when the window holds no marker; the errno when the read fails.
+// The bytes after the marker, as a view into `window`; nothing when the window holds no marker; the errno when
+// the read fails.
 SysResult<std::optional<std::string_view>> readTag(ReadSlot &file, std::int64_t size, std::array<char, kWindow> &window)
 {
     if (size < kWindow)

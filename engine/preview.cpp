@@ -213,9 +213,9 @@ void preview(Session &session, FileSystem &fs, ReadPool &pool, unsigned processo
         ++session.serials;
     }
     table.reading = readingOf(session.encoding, recognition);
+    // Kept texts tell nothing of a folder that cannot be Big5, and a folder of a million files keeps much.
     if (!recognition.mayBeBig5())
-        session.titles
-            .dropSamples(); // nothing kept would tell the folder's code page; a folder of a million keeps much
+        session.titles.dropSamples();
     makeOtherRows(session, others, name);
     markTakenNames(table);
 }

@@ -92,25 +92,24 @@ SysResult<FileTitle> readFromFrame(ReadSlot &file, std::int64_t size, const Titl
     FileTitle read;
     read.title = frameTitle(frame, firstCodePage(rules));
     read.clues = cluesFor(frame, rules);
-    if (rules.encoding == TagEncoding::Auto && frame.encoding == Id3v2Title::Encoding::Latin1 &&
-        hasHighBytes(frame.bytes)) {
-        SongTitle big5 = frameTitle(frame, CodePage::Big5);
-        if (big5 != read.title)
-            read.big5 = std::move(big5);
+    // Under "auto" the title as Big5 reads it: the same unless the frame holds a code page's bytes.
+    std::optional<SongTitle> big5;
+    if (rules.encoding == TagEncoding::Auto)
+        big5 = frame.encoding == Id3v2Title::Encoding::Latin1 && hasHighBytes(frame.bytes)
+                   ? frameTitle(frame, CodePage::Big5)
+                   : read.title;
+    if (read.title.kind == TitleKind::NotText || (big5 && big5->kind == TitleKind::NotText)) {
+        const SysResult<FileTitle> standard = readV1(file, size, rules);
+        if (!standard)
+            return standard.status();
+        if (standard->clues.doubleByte)
+            read.clues = standard->clues;
+        if (big5)
+            fallBackTo(standard->readAs(CodePage::Big5), *big5);
+        fallBackTo(standard->title, read.title);
     }
-    if (read.title.kind != TitleKind::NotText && (!read.big5 || read.big5->kind != TitleKind::NotText))
-        return read;
-    SysResult<FileTitle> standard = readV1(file, size, rules);
-    if (!standard)
-        return standard.status();
-    if (standard->clues.doubleByte)
-        read.clues = std::move(standard->clues);
-    const SongTitle big5Standard = standard->readAs(CodePage::Big5);
-    if (read.big5)
-        fallBackTo(big5Standard, *read.big5);
-    else if (read.title.kind == TitleKind::NotText && big5Standard != standard->title)
-        read.big5 = big5Standard.kind == TitleKind::Title ? big5Standard : read.title;
-    fallBackTo(standard->title, read.title);
+    if (big5 && *big5 != read.title)
+        read.big5 = std::move(big5);
     return read;
 }
 

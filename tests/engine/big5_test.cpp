@@ -332,6 +332,12 @@ TEST_F(Big5Folders, Latin1FramesAreReadInTheFoldersCodePage)
     for (std::size_t i = 0; i < songs.size(); ++i)
         album.write(trackName(i), tagged(big5(songs[i].title)));
     EXPECT_EQ(previewedById3v2(album, TagEncoding::Auto), titlesOf(songs));
+
+    // A frame that is text in no reading gives way to the ID3v1 title, in the folder's code page.
+    TempDir &broken = dirs.emplace_back();
+    for (std::size_t i = 0; i < songs.size(); ++i)
+        broken.write(trackName(i), tagged("bad\x01title") + mp3WithSong(songs[i], "BIG5"));
+    EXPECT_EQ(previewedById3v2(broken, TagEncoding::Auto), titlesOf(songs));
 }
 
 // A front end changes the setting between previews of one folder: no title read under one is kept for another, and
